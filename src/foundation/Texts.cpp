@@ -1,0 +1,213 @@
+#include "foundation/Texts.h"
+
+#include <array>
+#include <vector>
+
+namespace partiscope {
+namespace {
+
+constexpr std::array<const char*, 111> BuiltInMessages = {
+    /*   0 */ "Unknown file system: %d",
+    /*   1 */ "Floppy Disk Drive",
+    /*   2 */ "Physical disk: %d",
+    /*   3 */ "Removable: %d",
+    /*   4 */ "Connected images",
+    /*   5 */ "Common folders",
+    /*   6 */ "Disk",
+    /*   7 */ "File System",
+    /*   8 */ "Start",
+    /*   9 */ "Size",
+    /*  10 */ "File name",
+    /*  11 */ "Type",
+    /*  12 */ "Size",
+    /*  13 */ "Created",
+    /*  14 */ "Modified",
+    /*  15 */ "Prognosis %",
+    /*  16 */ "File ID",
+    /*  17 */ "Parent ID",
+    /*  18 */ "Partition: %d",
+    /*  19 */ "Stop current operation before exit",
+    /*  20 */ "DIR",
+    /*  21 */ "Free %s on drive %s to save file %s",
+    /*  22 */ "Was file %s erased under Windows NT, 2000 or XP operating system?",
+    /*  23 */ "Saving: %s",
+    /*  24 */ "Saving done",
+    /*  25 */ "Folder %s not exist",
+    /*  26 */ "Can not create directory",
+    /*  27 */ "Enter correct file path \"%s\"",
+    /*  28 */ "You are about to restore file(s) to the same partition it was erased from, which is not recommended",
+    /*  29 */ "Analyzing file system for drive",
+    /*  30 */ "Analyze complete",
+    /*  31 */ "File system already analyzed",
+    /*  32 */ "Search complete. %d files found",
+    /*  33 */ "Search complete. No files found",
+    /*  34 */ "Open drive first",
+    /*  35 */ "Select drive first",
+    /*  36 */ "Active",
+    /*  37 */ "Not Active",
+    /*  38 */ "Object has no properties",
+    /*  39 */ "Common Places",
+    /*  40 */ "My Computer",
+    /*  41 */ "My Computer",
+    /*  42 */ "Drive size: %s",
+    /*  43 */ "Disk size: %s",
+    /*  44 */ "Open",
+    /*  45 */ "Open",
+    /*  46 */ "Unmount Image",
+    /*  47 */ "Unmount Image",
+    /*  48 */ "Create Image",
+    /*  49 */ "Create Image",
+    /*  50 */ "Properties",
+    /*  51 */ "Properties",
+    /*  52 */ "File and folder tasks",
+    /*  53 */ "Refresh List",
+    /*  54 */ "LNG_SIDEBAR_REFRESH_HINT",
+    /*  55 */ "Search for Files",
+    /*  56 */ "LNG_SIDEBAR_SEARCH_HINT",
+    /*  57 */ "Save the selected items",
+    /*  58 */ "Save the selected items",
+    /*  59 */ "Files selected",
+    /*  60 */ "Files selected Size",
+    /*  61 */ "File folder",
+    /*  62 */ "folder",
+    /*  63 */ "file",
+    /*  64 */ "File size:",
+    /*  65 */ "Prognosis:",
+    /*  66 */ "Save this",
+    /*  67 */ "View this %s properties",
+    /*  68 */ "Show lost files",
+    /*  69 */ "Show lost files",
+    /*  70 */ "",
+    /*  71 */ "",
+    /*  72 */ "Abort current operation",
+    /*  73 */ "Welcome",
+    /*  74 */ "Details",
+    /*  75 */ "Finish",
+    /*  76 */ "Next >",
+    /*  77 */ "Search Done. Press finish.",
+    /*  78 */ "More then %d and less then %d bytes",
+    /*  79 */ "From %s to %s",
+    /*  80 */ "All files",
+    /*  81 */ "Any size",
+    /*  82 */ "Any date",
+    /*  83 */ "Files found",
+    /*  84 */ "Common folders",
+    /*  85 */ "Hard Disk Drives",
+    /*  86 */ "Drives with Removeable Storage",
+    /*  87 */ "Physical drives",
+    /*  88 */ "Disk Images",
+    /*  89 */ "My Computer",
+    /*  90 */ "My Computer",
+    /*  91 */
+    "It is need to select disk you want to search on. To do that open disk in the file browser or click on it in the "
+    "tree.",
+    /*  92 */ "Scan of the NTFS partition was aborted by user",
+    /*  93 */ "File save was aborted by user",
+    /*  94 */ "File search was aborted by user",
+    /*  95 */ "You need to restart program to apply all changes",
+    /*  96 */ "DELETED",
+    /*  97 */ "poor",
+    /*  98 */ "average",
+    /*  99 */ "good",
+    /* 100 */ "Original algorithm of search for lost directories was applied",
+    /* 101 */ "Show",
+    /* 102 */ "Image creation was aborted by user",
+    /* 103 */ "Can not determine disk size, please enter it manually in the \"Save region\" option",
+    /* 104 */ "If file save failed use command \"Save selected\" in the Command List.",
+    /* 105 */ "--none--",
+    /* 106 */ "Yes",
+    /* 107 */ "No",
+    /* 108 */ "Nerovate 1.0",
+    /* 109 */ "Mount image",
+    /* 110 */ "Search Results",
+};
+
+constexpr std::array<const char*, 45> BuiltInErrors = {
+    /*   0 */ "No Errors",
+    /*   1 */ "This partition is not NTFS partition",
+    /*   2 */ "Read Error",
+    /*   3 */ "Can't close disk",
+    /*   4 */ "Can't open disk",
+    /*   5 */ "Failed to read boot record",
+    /*   6 */ "MFT record is not a file record",
+    /*   7 */ "Can't extract data",
+    /*   8 */ "Data is encrypted",
+    /*   9 */ "Cluster list read false",
+    /*  10 */ "Cluster list read false",
+    /*  11 */ "File MFT is damaged",
+    /*  12 */ "File has no name",
+    /*  13 */ "File record is absent",
+    /*  14 */ "Wrong file signature",
+    /*  15 */ "Can't make FIXUP",
+    /*  16 */ "Can't write into output stream",
+    /*  17 */ "Can't extract archived file",
+    /*  18 */ "Can't extract archived file (out of buffer)",
+    /*  19 */ "Out of buffer while calculating file damage",
+    /*  20 */ "File is compressed",
+    /*  21 */ "File read error $BITMAP",
+    /*  22 */ "Not enough free space to save file",
+    /*  23 */ "File save error",
+    /*  24 */ "There is no data in this file",
+    /*  25 */ "Error while opening a partition",
+    /*  26 */ "Error while creating an image",
+    /*  27 */ "Index is not a name index",
+    /*  28 */ "File not found (NTFS)",
+    /*  29 */ "An exception was occurred. Please save your log file and send it to our technical support.",
+    /*  30 */ "Can't create folder",
+    /*  31 */ "Wrong partition",
+    /*  32 */ "Selected FAT copy not exist",
+    /*  33 */ "File not found (FAT)",
+    /*  34 */ "Wrong block signature",
+    /*  35 */ "Image file corrupted",
+    /*  36 */ "There is no partition on this drive",
+    /*  37 */ "File system is not supported",
+    /*  38 */ "Too many partitions",
+    /*  39 */ "",
+    /*  40 */ "",
+    /*  41 */ "",
+    /*  42 */ "",
+    /*  43 */ "",
+    /*  44 */ "",
+};
+
+using Table = std::vector<std::string>;
+
+Table UIText(BuiltInMessages.begin(), BuiltInMessages.end());
+Table ErrText(BuiltInErrors.begin(), BuiltInErrors.end());
+
+std::string Lookup(const Table& table, int number) {
+    const auto index = static_cast<std::size_t>(number);
+    return index < table.size() ? table[index] : std::to_string(number);
+}
+
+void Translate(Table& table, const Translation& translation) {
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        if (std::string text = translation(static_cast<int>(i)); !text.empty())
+            table[i] = std::move(text);
+    }
+}
+
+} // namespace
+
+std::string LngText(Msg index) {
+    return Lookup(UIText, static_cast<int>(index));
+}
+
+std::string ErrorText(ErrorCode code) {
+    return Lookup(ErrText, static_cast<int>(code));
+}
+
+void TranslateTexts(const Translation& messages, const Translation& errors) {
+    Translate(UIText, messages);
+    Translate(ErrText, errors);
+    // These name the Save command, whose captions are the same in every language.
+    for (const Msg fixed : {Msg::SaveSelected, Msg::SaveSelectedHint, Msg::SaveThis})
+        UIText[static_cast<std::size_t>(fixed)] = BuiltInMessages[static_cast<std::size_t>(fixed)];
+}
+
+void ResetTexts() {
+    UIText.assign(BuiltInMessages.begin(), BuiltInMessages.end());
+    ErrText.assign(BuiltInErrors.begin(), BuiltInErrors.end());
+}
+
+} // namespace partiscope

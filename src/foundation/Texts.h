@@ -1,0 +1,142 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+// The numbers are those of the language files' sections "msg" and "errcode". Only the texts in use have a name.
+
+namespace partiscope {
+
+enum class Msg {
+    UnknownFileSystem = 0,
+    FloppyDrive = 1,
+    PhysicalDisk = 2,
+    RemovableDisk = 3,
+    DiskColumn = 6,
+    FileSystemColumn = 7,
+    DriveSizeColumn = 9,
+    NameColumn = 10,
+    TypeColumn = 11,
+    SizeColumn = 12,
+    CreatedColumn = 13,
+    ModifiedColumn = 14,
+    PrognosisColumn = 15,
+    FileIdColumn = 16,
+    ParentIdColumn = 17,
+    StopBeforeExit = 19,
+    Dir = 20,
+    FreeUpSpace = 21,
+    Saving = 23,
+    SavingDone = 24,
+    FolderMissing = 25,
+    CannotCreateFolder = 26,
+    EnterCorrectPath = 27,
+    SamePartition = 28,
+    Analyzing = 29,
+    AnalyzeComplete = 30,
+    FilesFound = 32,
+    NoFilesFound = 33,
+    OpenDriveFirst = 34,
+    SelectDriveFirst = 35,
+    Active = 36,
+    NotActive = 37,
+    NoProperties = 38,
+    DriveSize = 42,
+    DiskSize = 43,
+    Open = 44,
+    OpenHint = 45,
+    UnmountImage = 46,
+    UnmountImageHint = 47,
+    CreateImage = 48,
+    CreateImageHint = 49,
+    Properties = 50,
+    PropertiesHint = 51,
+    Tasks = 52,
+    RefreshList = 53,
+    RefreshListHint = 54,
+    SearchForFiles = 55,
+    SaveSelected = 57,
+    SaveSelectedHint = 58,
+    FilesSelected = 59,
+    FilesSelectedSize = 60,
+    FileFolder = 61,
+    Folder = 62,
+    File = 63,
+    FileSize = 64,
+    Prognosis = 65,
+    SaveThis = 66,
+    ViewProperties = 67,
+    ShowLostFiles = 68,
+    ShowLostFilesHint = 69,
+    AbortQuestion = 72,
+    Details = 74,
+    CommonFolders = 84,
+    HardDisks = 85,
+    RemovableDrives = 86,
+    PhysicalDrives = 87,
+    DiskImages = 88,
+    MyComputerNode = 89,
+    MyComputer = 90,
+    SelectDiskToSearch = 91,
+    SaveAborted = 93,
+    SearchAborted = 94,
+    Poor = 97,
+    Average = 98,
+    Good = 99,
+    Show = 101,
+    ImageAborted = 102,
+    UnknownDiskSize = 103,
+    UseSaveSelected = 104,
+    None = 105,
+    MountImage = 109,
+    SearchResults = 110,
+};
+
+enum class ErrorCode {
+    None = 0,
+    NotNtfs = 1,
+    Read = 2,
+    OpenDisk = 4,
+    BootRecord = 5,
+    NotFileRecord = 6,
+    ExtractData = 7,
+    Encrypted = 8,
+    ClusterList = 9,
+    MftDamaged = 11,
+    RecordAbsent = 13,
+    FileSignature = 14,
+    Fixup = 15,
+    Decompression = 17,
+    Compressed = 20,
+    Bitmap = 21,
+    NoSpace = 22,
+    SaveFile = 23,
+    NoData = 24,
+    OpenPartition = 25,
+    CreateImage = 26,
+    NotNameIndex = 27,
+    NotFoundNtfs = 28,
+    Exception = 29,
+    CreateFolder = 30,
+    WrongPartition = 31,
+    NoFatCopy = 32,
+    NotFoundFat = 33,
+    BlockSignature = 34,
+    ImageCorrupted = 35,
+    NoPartitionsFound = 36,
+    NotSupported = 37,
+    TooManyPartitions = 38,
+};
+
+/// A number beyond the table gives its digits.
+std::string LngText(Msg index);
+std::string ErrorText(ErrorCode code);
+
+/// Gives the text for a number, or an empty one to keep the present text.
+using Translation = std::function<std::string(int number)>;
+
+void TranslateTexts(const Translation& messages, const Translation& errors);
+/// Back to the built-in English.
+void ResetTexts();
+
+} // namespace partiscope

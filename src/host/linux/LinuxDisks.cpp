@@ -1,0 +1,159 @@
+#include "host/linux/LinuxDisks.h"
+
+#include "host/linux/InquiryData.h"
+#include "host/linux/LinuxSource.h"
+#include "host/linux/Mounts.h"
+#include "host/linux/Posix.h"
+
+#include <fcntl.h>
+
+#include <algorithm>
+
+namespace partiscope::host {
+namespace {
+
+namespace fs = std::filesystem;
+
+/// Resolves the links in as much of the path as exists.
+fs::path RealPath(const fs::path& path) {
+    std::error_code ignored;
+    return fs::weakly_canonical(fs::absolute(path, ignored), ignored);
+}
+
+} // namespace
+
+void LinuxDisks::Rescan() {
+    drives_ = ListBlockDevices();
+    letters_.clear();
+    char letter = 'C';
+    for (const BlockDevice& drive : drives_) {
+        const auto place = Locate(drive.Node);
+        for (const FoundVolume& volume : FindVolumes(drive.Node)) {
+            if (place && letter <= 'Z')
+                letters_.push_back({letter++, drive, volume, place->Advanced(volume.Offset)});
+        }
+    }
+}
+
+const BlockDevice* LinuxDisks::FindDrive(int drive) const {
+    const auto index = static_cast<std::size_t>(drive);
+    return index < drives_.size() ? &drives_[index] : nullptr;
+}
+
+const LinuxDisks::LetteredVolume* LinuxDisks::FindLetter(char letter) const {
+    const auto found = std::ranges::find(letters_, letter, &LetteredVolume::Letter);
+    return found != letters_.end() ? &*found : nullptr;
+}
+
+const LinuxDisks::LetteredVolume* LinuxDisks::FindLetterDevice(const fs::path& path) const {
+    const auto found = std::ranges::find_if(
+        letters_, [&](const LetteredVolume& volume) { return path == LetterDevicePath(volume.Letter); });
+    return found != letters_.end() ? &*found : nullptr;
+}
+
+Result<Geometry> LinuxDisks::DriveGeometry(int drive) {
+    if (const BlockDevice* device = FindDrive(drive))
+        return device->Layout;
+    return std::errc::no_such_file_or_directory;
+}
+
+OpenedSource LinuxDisks::OpenDrive(int drive) {
+    const BlockDevice* device = FindDrive(drive);
+    if (device == nullptr)
+        return std::errc::no_such_file_or_directory;
+    auto source = OpenLinuxSource(device->Node);
+    // A disk without a device node, as in a container, must not look like the end of the list of drives.
+    if (source.Error() == std::errc::no_such_file_or_directory)
+        return std::errc::no_such_device;
+    return source;
+}
+
+std::optional<Place> LinuxDisks::DrivePlace(int drive) {
+    const BlockDevice* device = FindDrive(drive);
+    return device != nullptr ? Locate(device->Node) : std::nullopt;
+}
+
+Result<Geometry> LinuxDisks::PathGeometry(const fs::path& path) {
+    const LetteredVolume* lettered = FindLetterDevice(path);
+    return DeviceGeometry(lettered != nullptr ? lettered->Disk.Node : path);
+}
+
+OpenedSource LinuxDisks::OpenPath(const fs::path& path) {
+    if (const LetteredVolume* lettered = FindLetterDevice(path))
+        return OpenLinuxSource(lettered->Disk.Node, lettered->Volume.Offset, lettered->Volume.Size);
+    return OpenLinuxSource(path);
+}
+
+std::optional<Place> LinuxDisks::PathPlace(const fs::path& path) {
+    const LetteredVolume* lettered = FindLetterDevice(path);
+    return lettered != nullptr ? lettered->Start : Locate(path);
+}
+
+std::optional<Place> LinuxDisks::FolderPlace(const fs::path& folder) {
+    const auto mount = MountOf(RealPath(folder));
+    return mount ? mount->Volume : std::nullopt;
+}
+
+std::vector<DriveLetter> LinuxDisks::Letters() {
+    std::vector<DriveLetter> letters;
+    for (const LetteredVolume& lettered : letters_) {
+        const DriveType type = lettered.Disk.Layout.Removable ? DriveType::Removable : DriveType::Fixed;
+        letters.push_back({lettered.Letter, type, lettered.Volume.Serial, lettered.Volume.Label});
+    }
+    return letters;
+}
+
+std::optional<fs::path> LinuxDisks::LetterRoot(char letter) {
+    if (const LetteredVolume* lettered = FindLetter(letter)) {
+        for (const Mount& mount : ListMounts()) {
+            if (mount.Volume == lettered->Start && mount.Root == "/")
+                return mount.Point;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> LinuxDisks::AddressOf(const fs::path& path) {
+    if (letters_.empty())
+        return std::nullopt;
+    const fs::path real = RealPath(path);
+    const auto mount = MountOf(real);
+    const auto lettered = mount ? std::ranges::find(letters_, mount->Volume, &LetteredVolume::Start) : letters_.end();
+    if (lettered == letters_.end())
+        return std::nullopt;
+    std::string onVolume = (mount->Root / real.lexically_relative(mount->Point)).lexically_normal();
+    std::ranges::replace(onVolume, '/', '\\');
+    return std::string{lettered->Letter, ':'} + onVolume;
+}
+
+FlushOutcome LinuxDisks::FlushLetter(char letter) {
+    const LetteredVolume* lettered = FindLetter(letter);
+    if (lettered == nullptr)
+        return {false, std::make_error_code(std::errc::no_such_device)};
+    const Descriptor device(::open(lettered->Disk.Node.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (!device)
+        return {false, LastError()};
+    if (const auto root = LetterRoot(letter)) {
+        const Descriptor folder(::open(root->c_str(), O_RDONLY | O_CLOEXEC | O_DIRECTORY));
+        if (!folder || ::syncfs(folder.Get()) != 0)
+            return {true, LastError()};
+    }
+    return {true, ::fsync(device.Get()) == 0 ? std::error_code() : LastError()};
+}
+
+OpenedQueryDevice LinuxDisks::OpenScsiPort(int port) {
+    const std::size_t first = static_cast<std::size_t>(port) * DevicesPerPort;
+    if (first >= drives_.size())
+        return std::errc::no_such_file_or_directory;
+    return MakeInquiryPort(std::span(drives_).subspan(first, std::min(DevicesPerPort, drives_.size() - first)));
+}
+
+OpenedQueryDevice LinuxDisks::OpenSmartDriver() {
+    return std::errc::no_such_file_or_directory;
+}
+
+Result<std::unique_ptr<SectorDriver>> LinuxDisks::OpenSectorDriver() {
+    return std::errc::no_such_file_or_directory;
+}
+
+} // namespace partiscope::host
