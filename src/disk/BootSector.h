@@ -1,0 +1,47 @@
+#pragma once
+
+#include "disk/Drives.h"
+#include "disk/PartitionTypes.h"
+#include "foundation/ByteView.h"
+
+namespace partiscope {
+
+/// The parameter block of a FAT boot sector as it stands, unchecked.
+struct FatParameters {
+    explicit FatParameters(ByteView boot);
+
+    /// These three need sizes of sector and cluster that are not 0.
+    std::uint32_t RootDirSectors() const;
+    std::uint64_t FirstDataSector() const;
+    std::uint32_t CountOfClusters() const;
+    TFsKind FatType() const;
+
+    std::uint32_t BytesPerSector;
+    std::uint32_t SectorsPerCluster;
+    std::uint32_t ReservedSectors;
+    std::uint32_t FatCount;
+    std::uint32_t RootEntries;
+    std::uint32_t TotalSectors;
+    std::uint32_t SectorsPerFat;
+    std::uint32_t RootCluster;
+    /// It has neither a root area nor a 16-bit FAT size, as only FAT32 can.
+    bool Fat32Layout;
+};
+
+bool HasNtfsName(ByteView boot);
+
+struct DetectedVolume {
+    TFsKind Kind = fkUnknown;
+    std::uint64_t TotalSectors = 0;
+    std::uint32_t BytesPerSector = 0;
+};
+
+DetectedVolume DetectBootSectorFS(ByteView boot);
+
+/// The serial number where a partition of this type keeps it; 0 for the other types.
+std::uint32_t VolumeSerial(ByteView boot, int partitionType);
+
+/// The 512 bytes at a byte offset.
+host::Result<Bytes> ReadBootSector(host::Source& source, std::uint64_t offset);
+
+} // namespace partiscope

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "host/Disks.h"
+#include "host/System.h"
+
+namespace partiscope {
+
+/// The unit of partition sectors, boot-sector probes and image files.
+constexpr std::uint32_t StandardSector = 512;
+
+/// Disk ids up to here are physical disks; every higher one is opened through a path.
+constexpr int LastPhysicalDiskID = 255;
+constexpr bool IsPhysicalDisk(int diskID) {
+    return diskID <= LastPhysicalDiskID;
+}
+/// The 9x family numbers disks as the BIOS does: floppies from 0, fixed disks from here.
+constexpr int FirstBiosFixedDisk = 128;
+
+using TDriveParams = host::Geometry;
+
+/// Hides how each system family reaches its disks. Sources opened here must not outlive it.
+class Drives {
+public:
+    /// Makes the program's folder the current one, and on the 9x family opens the sector driver.
+    Drives(host::System& system, host::Disks& disks);
+
+    bool IsNT() const { return isNT_; }
+    host::Disks& Host() { return disks_; }
+
+    host::Result<TDriveParams> GetDriveParams(int diskNumber);
+    host::Result<TDriveParams> GetDriveParamsByName(const std::string& path) { return disks_.PathGeometry(path); }
+
+    host::OpenedSource OpenPhysicalDrive(int diskNumber);
+    /// `fileName` counts only for an id that is no physical disk.
+    host::OpenedSource OpenSource(int diskID, const std::string& fileName);
+
+    /// Has the system write out what it holds back for the volume, so that its sectors are up to date.
+    void FlushDisk(char letter);
+
+private:
+    host::System& system_;
+    host::Disks& disks_;
+    bool isNT_;
+    std::unique_ptr<host::SectorDriver> sectorDriver_;
+};
+
+/// Fills the whole buffer or fails; a source that ends too early counts as a failure.
+[[nodiscard]] std::error_code ReadRaw(host::Source& source, std::uint64_t offset, std::span<std::uint8_t> buffer);
+
+/// The system error of a sector that does not exist.
+std::error_code SectorNotFound();
+
+} // namespace partiscope

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "disk/Drives.h"
+#include "disk/PartitionEntry.h"
+#include "foundation/ByteView.h"
+
+namespace partiscope {
+
+/// Reads one partition or volume. Positions count from its start, and nothing outside it can be read.
+class TDskIO {
+public:
+    [[nodiscard]] std::error_code Open(Drives& drives, const TPartitionEntry& entry);
+
+    /// Changes the unit of sector numbers; the range stays where it is.
+    void SetGeometry(std::uint32_t bytesPerSector, std::uint32_t sectorsPerCluster);
+    std::uint32_t SectorSize() const { return sectorSize_; }
+    /// 0 before `SetGeometry`.
+    std::uint32_t ClusterSize() const { return clusterSize_; }
+    /// How much of the range the source really has. Sizes that a volume claims are checked against this.
+    std::uint64_t ReadableBytes() const;
+
+    /// Fills the buffer from a byte offset. Only a read that leaves the range, or that begins past the source's end,
+    /// fails (without a report) while `RetryBadSectors` is on.
+    [[nodiscard]] std::error_code ReadBytes(MutableBytes buffer, std::uint64_t offset);
+    [[nodiscard]] std::error_code ReadSectors(MutableBytes buffer, std::uint64_t firstSector) {
+        return ReadBytes(buffer, firstSector * sectorSize_);
+    }
+
+    /// Whether a failed read is repeated sector by sector, with zeros and a report for each sector that stays bad.
+    bool RetryBadSectors = true;
+
+private:
+    void Retry(MutableBytes buffer, std::uint64_t offset, std::error_code firstError);
+
+    std::unique_ptr<host::Source> source_;
+    /// In bytes, because a volume's sectors need not be those of its disk.
+    std::uint64_t start_ = 0;
+    std::uint64_t length_ = 0;
+    std::uint32_t sectorSize_ = StandardSector;
+    std::uint32_t clusterSize_ = 0;
+};
+
+} // namespace partiscope
