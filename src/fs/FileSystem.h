@@ -1,0 +1,99 @@
+#pragma once
+
+#include "disk/PartitionTypes.h"
+#include "disk/SectorReader.h"
+#include "foundation/Report.h"
+#include "fs/FindData.h"
+
+namespace partiscope {
+
+/// How the clusters of a FAT file are found. NTFS knows where a file lies and ignores this.
+enum TFatReadMode : int {
+    /// Along the FAT chain, a free entry counting as a link to the next cluster.
+    frmChain = -1,
+    frmContiguous = -5,
+    /// Consecutive clusters, skipping those in use.
+    frmFreeClusters = -6,
+};
+
+/// A folder being listed.
+class FolderReader {
+public:
+    virtual ~FolderReader() = default;
+
+    /// Gives what the folder holds on disk, "." and ".." included. At the end it leaves `rec` as it was.
+    virtual bool FindNext(TFsFindData& rec) = 0;
+    /// False when the id led to something that is no folder any more, so that the listing is empty.
+    virtual bool FoundFolder() const { return true; }
+};
+
+/// A file being read from front to back.
+class FileReader {
+public:
+    /// The least that `GetReadBlockSize` answers.
+    static constexpr std::size_t MinBlockSize = 0x80000;
+
+    virtual ~FileReader() = default;
+
+    /// Returns the number of bytes delivered. 0 before the file's end means that the rest cannot be read, which has
+    /// been reported. The buffer has `GetReadBlockSize` bytes.
+    virtual std::size_t ReadFile(MutableBytes buffer) = 0;
+    virtual bool IsEof() const = 0;
+    virtual std::uint64_t GetFileSize() const = 0;
+    virtual std::size_t GetReadBlockSize() const = 0;
+    /// Moves past zeros that the volume does not store, of which there can be terabytes. False when there are none.
+    virtual bool SkipHole() { return false; }
+};
+
+/// Both are empty after a failure, and must go before the reader that made them.
+using TFsDirHandle = std::unique_ptr<FolderReader>;
+using TFsFileHandle = std::unique_ptr<FileReader>;
+
+/// The reader of one volume. It is brought up by `Mount`, `Init` and `Analyze`, in that order; a step that fails
+/// has reported why.
+class FileSystem {
+public:
+    FileSystem(const FileSystem&) = delete;
+    FileSystem& operator=(const FileSystem&) = delete;
+    virtual ~FileSystem() = default;
+
+    /// `fkFat` or `fkNtfs`.
+    virtual TFsKind GetKind() const = 0;
+    virtual bool Mount() = 0;
+    virtual bool Init(std::uint8_t /*fatCopy*/) { return true; }
+    virtual void Analyze() {}
+
+    /// 0 before `Mount`.
+    std::uint32_t GetClusterSize() const { return disk_.ClusterSize(); }
+    virtual std::int64_t RootDirId() const = 0;
+
+    /// The directory id of a path like `\docs\letters`; `NoDirId`, after a report, when there is no such folder.
+    std::int64_t ResolvePath(std::string_view path);
+    /// Each fills `rec` with the folder's own record, which is named "..".
+    virtual TFsDirHandle FindFirstByRef(TFsFindData& rec, std::int64_t dirId) = 0;
+    TFsDirHandle FindFirst(std::string_view path, TFsFindData& rec) { return FindFirstByRef(rec, ResolvePath(path)); }
+
+    /// `size` is that of the directory entry; only FAT has no other.
+    virtual TFsFileHandle OpenFile(TFatReadMode mode, std::int64_t fileId, std::uint64_t size) = 0;
+
+protected:
+    FileSystem(Drives& drives, const TPartitionEntry& entry, TReportModule module, ErrorCode notFound);
+
+    TDskIO& Disk() { return disk_; }
+    /// Reports a volume that could not be opened.
+    bool CheckOpen() const;
+    /// Without the retry, whose zeros would be taken for a foreign file system.
+    host::Result<Bytes> ReadFirstSector();
+
+    static TFsFindData OwnRecord() { return {.FileName = "..", .Attributes = faDirectory}; }
+
+private:
+    std::int64_t FindInDirectory(std::string_view name, std::int64_t dirId);
+
+    TDskIO disk_;
+    std::error_code openError_;
+    TReportModule module_;
+    ErrorCode notFound_;
+};
+
+} // namespace partiscope

@@ -1,0 +1,139 @@
+#include "fs/fat/FatDirectory.h"
+
+#include "foundation/Format.h"
+#include "foundation/Unicode.h"
+
+#include <bit>
+
+namespace partiscope {
+namespace {
+
+constexpr std::uint8_t DeletedMark = 0xE5;
+/// Stands for a name that really begins with the byte of the deleted mark.
+constexpr std::uint8_t EscapedMark = 0x05;
+constexpr std::uint8_t LastPieceFlag = 0x40;
+constexpr std::uint8_t SmallLettersInBase = 0x08;
+constexpr std::uint8_t SmallLettersInExtension = 0x10;
+constexpr std::size_t MaxNameUnits = 259;
+
+bool IsEndMarker(ByteView entry) {
+    return entry.U8(0) == 0 && entry.U16(0x1A) == 0;
+}
+
+bool IsLongNamePiece(ByteView entry) {
+    return entry.U8(0x0B) == 0x0F && entry.U8(0x0C) == 0;
+}
+
+std::uint8_t ShortNameChecksum(ByteView entry) {
+    std::uint8_t sum = 0;
+    for (const std::uint8_t byte : entry.Sub(0, 11).Span())
+        sum = static_cast<std::uint8_t>(std::rotr(sum, 1) + byte);
+    return sum;
+}
+
+/// The pieces directly before a live entry that were written for it; the others are left over from other files.
+std::span<const ByteView> OwnPieces(ByteView entry, std::span<const ByteView> pieces) {
+    const std::uint8_t checksum = ShortNameChecksum(entry);
+    std::size_t first = pieces.size();
+    while (first > 0 && pieces[first - 1].U8(0x0D) == checksum && pieces[first - 1].U8(0) != DeletedMark) {
+        if ((pieces[--first].U8(0) & LastPieceFlag) != 0)
+            break;
+    }
+    return pieces.subspan(first);
+}
+
+/// The pieces lie on disk with the name's end first.
+std::string LongName(std::span<const ByteView> pieces) {
+    Bytes units;
+    for (auto piece = pieces.rbegin(); piece != pieces.rend() && units.size() < 2 * MaxNameUnits; ++piece) {
+        for (const ByteView part : {piece->Sub(0x01, 10), piece->Sub(0x0E, 12), piece->Sub(0x1C, 4)})
+            units.insert(units.end(), part.Span().begin(), part.Span().end());
+    }
+    std::size_t length = 0;
+    while (length < MaxNameUnits && ByteView(units).U16(2 * length) != 0)
+        ++length;
+    std::string name;
+    AssignFromUtf16(name, ByteView(units).Sub(0, 2 * length));
+    return name;
+}
+
+std::string ShortNamePart(ByteView field, bool smallLetters) {
+    std::string part(UpToNul(field.Text()));
+    part.erase(part.find_last_not_of(' ') + 1);
+    for (char& c : part) {
+        if (smallLetters && c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
+    return part;
+}
+
+/// A name like "readme.txt" gets no long name, only flags that say which of its parts are in small letters.
+std::string ShortName(ByteView entry) {
+    std::string name = ShortNamePart(entry.Sub(0, 8), (entry.U8(0x0C) & SmallLettersInBase) != 0);
+    if (entry.U8(0) == DeletedMark)
+        name[0] = 'x';
+    else if (entry.U8(0) == EscapedMark)
+        name[0] = static_cast<char>(DeletedMark);
+    const std::string extension = ShortNamePart(entry.Sub(8, 3), (entry.U8(0x0C) & SmallLettersInExtension) != 0);
+    return FromCodePage437(extension.empty() ? name : name + '.' + extension);
+}
+
+} // namespace
+
+std::optional<FileTime> DosDateTimeToFileTime(std::uint16_t date, std::uint16_t time) {
+    using namespace std::chrono;
+    const year_month_day calendarDay(year(1980 + (date >> 9)), month(date >> 5 & 0x0FU), day(date & 0x1FU));
+    const hours hour(time >> 11);
+    const minutes minute(time >> 5 & 0x3F);
+    const seconds second(2 * (time & 0x1F));
+    if (!calendarDay.ok() || hour >= days(1) || minute >= hours(1) || second >= minutes(1))
+        return std::nullopt;
+    return ToFileTime(sys_days(calendarDay) + hour + minute + second);
+}
+
+TFatDirHandle::TFatDirHandle(const FatClusters& clusters, bool wideClusters, Bytes folderData, std::int64_t dirId)
+    : area_(clusters), wideClusters_(wideClusters), buffer_(std::move(folderData)), dirId_(dirId),
+      inDeletedArea_(dirId != 0 && clusters.Fat.IsClusterFree(static_cast<std::uint32_t>(dirId))) {}
+
+bool TFatDirHandle::FindNext(TFsFindData& rec) {
+    std::vector<ByteView> pieces;
+    while (ByteView(buffer_).Has(current_, FatEntryBytes)) {
+        const ByteView entry = ByteView(buffer_).Sub(current_, FatEntryBytes);
+        current_ += FatEntryBytes;
+        if (IsEndMarker(entry)) {
+            inDeletedArea_ = true;
+        } else if (IsLongNamePiece(entry)) {
+            pieces.push_back(entry);
+        } else {
+            Decode(entry, pieces, rec);
+            return true;
+        }
+    }
+    return false;
+}
+
+void TFatDirHandle::Decode(ByteView entry, std::span<const ByteView> pieces, TFsFindData& rec) const {
+    const bool deleted = inDeletedArea_ || entry.U8(0) == DeletedMark;
+    // Outside FAT32 the high word is the handle of extended attributes.
+    const std::uint32_t cluster = (wideClusters_ ? std::uint32_t{entry.U16(0x14)} << 16 : 0) | entry.U16(0x1A);
+
+    rec = {.Size = entry.U32(0x1C),
+           .CreationTime = DosDateTimeToFileTime(entry.U16(0x10), entry.U16(0x0E)).value_or(0),
+           .FileId = static_cast<std::int32_t>(cluster),
+           .ParentId = dirId_,
+           .Attributes = entry.U8(0x0B) | (deleted ? faDeleted : 0),
+           .Times = TimeBase::WallClock};
+    rec.LastWriteTime = DosDateTimeToFileTime(entry.U16(0x18), entry.U16(0x16)).value_or(rec.CreationTime);
+    rec.LastAccessTime = rec.LastWriteTime;
+    if (deleted)
+        rec.Damage = area_.Fat.ComputeDamage(cluster, entry.U32(0x1C) / area_.ClusterBytes());
+
+    // Deleting overwrites the first byte of the short name, so the checksum can no longer be tested.
+    rec.FileName = LongName(deleted ? pieces : OwnPieces(entry, pieces));
+    if (rec.FileName.empty())
+        rec.FileName = ShortName(entry);
+    if (rec.FileName.empty())
+        rec.FileName = FormatText("RECOVERED_FOLDER_%d", rec.FileId);
+}
+
+} // namespace partiscope

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "disk/PartitionTypes.h"
+#include "foundation/ByteView.h"
+
+namespace partiscope {
+
+/// One copy of the file allocation table, in memory.
+class FatTable {
+public:
+    /// What an entry outside the table reads as.
+    static constexpr std::uint32_t NoEntry = 0xFFFFFFFF;
+
+    FatTable() = default;
+    FatTable(Bytes bytes, TFsKind fatType, std::uint32_t countOfClusters);
+
+    std::uint32_t GetFatEntry(std::uint32_t cluster) const;
+    std::uint32_t GetFatEntryCount() const;
+    bool IsClusterFree(std::uint32_t cluster) const { return GetFatEntry(cluster) == 0; }
+    bool IsEndOfChain(std::uint32_t value) const {
+        return value > (entryBits_ == 32 ? 0x0FFFFFF7 : (1U << entryBits_) - 9);
+    }
+    /// False for the reserved numbers, the bad-cluster mark and the ends of chains.
+    bool IsDataCluster(std::uint32_t cluster) const { return cluster >= 2 && cluster <= lastCluster_; }
+
+    /// The cluster after `cluster`. With `overFree`, a free entry links to the next cluster, which is all that is left
+    /// to go by once a file is deleted.
+    std::uint32_t Successor(std::uint32_t cluster, bool overFree) const;
+    /// How many clusters, up to `limit`, the chain has before it leaves the data area or runs into itself.
+    std::uint32_t ChainLength(std::uint32_t first, std::uint32_t limit, bool overFree = false) const;
+    /// `NoEntry` when there is none from `cluster` on.
+    std::uint32_t NextFreeCluster(std::uint32_t cluster) const;
+
+    /// The percentage of the `clusters` + 1 entries from `first` on that are not free.
+    std::int8_t ComputeDamage(std::uint32_t first, std::uint32_t clusters) const;
+
+private:
+    std::uint64_t UsedBelow(std::uint64_t cluster) const;
+
+    Bytes bytes_;
+    unsigned entryBits_ = 32;
+    std::uint32_t lastCluster_ = 0;
+    /// Running counts of used entries, so that a folder of junk with huge sizes is still listed at once.
+    std::vector<std::uint32_t> usedBelowBlock_;
+};
+
+} // namespace partiscope

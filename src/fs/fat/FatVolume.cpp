@@ -1,0 +1,190 @@
+#include "fs/fat/FatVolume.h"
+
+#include "foundation/Format.h"
+#include "fs/fat/FatDirectory.h"
+#include "fs/fat/FatFile.h"
+
+#include <bit>
+
+namespace partiscope {
+
+bool FatAdvSearchEnabled = true;
+
+namespace {
+
+/// The format's own limits.
+constexpr std::uint64_t MaxFatBytes = std::uint64_t{4} << 28;
+constexpr std::size_t MaxFolderBytes = 65536 * FatEntryBytes;
+
+constexpr int MaxLostFolderCandidates = 512;
+constexpr std::uint32_t MaxLostFolderClusters = 100;
+
+void LogLine(std::string_view text) {
+    ReportError(rmFAT, ErrorCode::None, {}, rlDebug, text);
+}
+
+/// Null for a layout that can be used.
+const char* LayoutFault(const FatParameters& boot, std::uint64_t readableBytes) {
+    if (boot.BytesPerSector < 2 * FatEntryBytes || !std::has_single_bit(boot.BytesPerSector))
+        return "The sector size is not valid";
+    if (boot.SectorsPerCluster == 0 || boot.FatCount == 0 || boot.SectorsPerFat == 0 || boot.TotalSectors == 0)
+        return "The boot sector has a zero size";
+    if (boot.FirstDataSector() >= boot.TotalSectors || boot.FirstDataSector() * boot.BytesPerSector > readableBytes)
+        return "The FAT is larger than its volume";
+    return nullptr;
+}
+
+bool HasEndMarker(ByteView cluster) {
+    for (std::size_t at = 0; at < cluster.Size(); at += FatEntryBytes) {
+        if (cluster.U8(at) == 0)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+TFAT::TFAT(Drives& drives, const TPartitionEntry& entry) : FileSystem(drives, entry, rmFAT, ErrorCode::NotFoundFat) {
+    FatAdvSearchEnabled = true;
+}
+
+bool TFAT::Mount() {
+    if (!CheckOpen())
+        return false;
+    const auto sector = ReadFirstSector();
+    if (!sector) {
+        ReportError(rmFAT, ErrorCode::Read, sector.Error(), rlError,
+                    FormatText("Sector: %D  Size  %d", 0, StandardSector));
+        return false;
+    }
+    const FatParameters boot(*sector);
+    if (const char* fault = LayoutFault(boot, Disk().ReadableBytes())) {
+        ReportError(rmFAT, ErrorCode::WrongPartition, {}, rlError, fault);
+        return false;
+    }
+    Disk().SetGeometry(boot.BytesPerSector, boot.SectorsPerCluster);
+    boot_ = boot;
+    return true;
+}
+
+bool TFAT::LoadFatCopy(std::uint8_t copy) {
+    if (!boot_ || copy >= boot_->FatCount) {
+        ReportError(rmFAT, ErrorCode::NoFatCopy, {}, rlError, FormatText("No Fat Copy %d", copy));
+        return false;
+    }
+    const std::uint64_t fatBytes = std::uint64_t{boot_->SectorsPerFat} * boot_->BytesPerSector;
+    const std::uint64_t start = std::uint64_t{boot_->ReservedSectors} * boot_->BytesPerSector + copy * fatBytes;
+    Bytes table(std::min(fatBytes, MaxFatBytes));
+    // In blocks, so that one bad sector does not have the whole table read again sector by sector.
+    for (std::size_t done = 0; done < table.size(); done += FileReader::MinBlockSize) {
+        const auto block = std::span(table).subspan(done, std::min(FileReader::MinBlockSize, table.size() - done));
+        if (const auto error = Disk().ReadBytes(block, start + done))
+            ReportError(rmFAT, ErrorCode::Read, error, rlError);
+    }
+    LogLine(FormatText("Fat size: %d bytes", fatBytes));
+    fat_ = FatTable(std::move(table), boot_->FatType(), boot_->CountOfClusters());
+    return true;
+}
+
+FatClusters TFAT::Clusters() {
+    return {Disk(), fat_, boot_->FirstDataSector() * boot_->BytesPerSector};
+}
+
+TFsFileHandle TFAT::OpenFile(TFatReadMode mode, std::int64_t fileId, std::uint64_t size) {
+    return std::make_unique<TFatFile>(Clusters(), mode, static_cast<std::uint32_t>(fileId), size);
+}
+
+TFsDirHandle TFAT::FindFirstByRef(TFsFindData& rec, std::int64_t dirId) {
+    if (dirId == NoDirId)
+        return nullptr;
+    auto folder = dirId == RootDirId() ? ReadRoot() : ReadSubfolder(dirId);
+    if (!folder)
+        return nullptr;
+    rec = OwnRecord();
+    rec.FileId = folder->Start;
+    rec.ParentId = folder->DirId;
+    return std::make_unique<TFatDirHandle>(Clusters(), boot_->FatType() == fkFat32, std::move(folder->Entries),
+                                           folder->DirId);
+}
+
+std::optional<TFAT::FolderData> TFAT::ReadRoot() {
+    if (boot_->FatType() == fkFat32)
+        return FolderData{ReadFolderChain(boot_->RootCluster), boot_->RootCluster, RootDirId()};
+
+    const std::uint64_t sector = boot_->FirstDataSector() - boot_->RootDirSectors();
+    Bytes entries(std::size_t{boot_->RootDirSectors()} * boot_->BytesPerSector);
+    if (const auto error = Disk().ReadSectors(entries, sector); error || entries.empty()) {
+        ReportError(rmFAT, ErrorCode::Read, error, rlError);
+        return std::nullopt;
+    }
+    return FolderData{std::move(entries), static_cast<std::int64_t>(sector), RootDirId()};
+}
+
+TFAT::FolderData TFAT::ReadSubfolder(std::int64_t dirId) {
+    const auto cluster = static_cast<std::uint32_t>(dirId);
+    if (IsDirectoryCluster(cluster))
+        return {ReadFolderChain(cluster), dirId, dirId};
+    LogLine("Invalid dir");
+    if (const auto found = FatAdvSearchEnabled ? FindLostFolder(cluster) : std::nullopt)
+        return {ReadLostFolder(*found), *found, *found};
+    return {{}, dirId, dirId};
+}
+
+Bytes TFAT::ReadFolderChain(std::uint32_t first) {
+    const std::size_t clusterBytes = GetClusterSize();
+    const auto limit = static_cast<std::uint32_t>(UnitsFor(MaxFolderBytes, clusterBytes));
+    const std::uint32_t length = fat_.ChainLength(first, limit);
+
+    // Asking for one cluster at least has a root that lies nowhere reported.
+    Bytes entries(std::max(length, 1U) * clusterBytes);
+    entries.resize(TFatFile(Clusters(), frmChain, first, entries.size()).ReadFile(entries));
+
+    std::uint32_t last = first;
+    for (std::uint32_t i = 1; i < length; ++i)
+        last = fat_.GetFatEntry(last);
+    // A deleted folder has no chain any more; that is no damage.
+    const std::uint32_t link = fat_.GetFatEntry(last);
+    if (length > 0 && !fat_.IsEndOfChain(link) && !fat_.IsClusterFree(first))
+        ReportError(rmFAT, ErrorCode::Read, {}, rlError, FormatText("Cluster: %d; Sector:  %d", link, 0));
+    return entries;
+}
+
+bool TFAT::IsDirectoryCluster(std::uint32_t cluster) {
+    Bytes start(2 * FatEntryBytes);
+    return fat_.IsDataCluster(cluster) && !Disk().ReadBytes(start, Clusters().OffsetOf(cluster)) && start[0] == '.' &&
+           start[FatEntryBytes] == '.';
+}
+
+/// Some systems clear the high word of the cluster number when they delete an entry.
+std::optional<std::uint32_t> TFAT::FindLostFolder(std::uint32_t cluster) {
+    constexpr std::uint64_t HighWordStep = 0x10000;
+    LogLine("Use Adv Search");
+    int candidates = 0;
+    for (std::uint64_t number = cluster + HighWordStep;
+         number < fat_.GetFatEntryCount() && candidates < MaxLostFolderCandidates; number += HighWordStep) {
+        const auto candidate = static_cast<std::uint32_t>(number);
+        if (!fat_.IsClusterFree(candidate))
+            continue;
+        if (IsDirectoryCluster(candidate))
+            return candidate;
+        ++candidates;
+    }
+    return std::nullopt;
+}
+
+Bytes TFAT::ReadLostFolder(std::uint32_t first) {
+    LogLine(FormatText("Length:%d", fat_.ChainLength(first, MaxLostFolderClusters)));
+    Bytes entries;
+    Bytes cluster(GetClusterSize());
+    for (std::uint32_t number = first; number - first < MaxLostFolderClusters; ++number) {
+        if (!fat_.IsDataCluster(number) || Disk().ReadBytes(cluster, Clusters().OffsetOf(number)))
+            break;
+        entries.insert(entries.end(), cluster.begin(), cluster.end());
+        if (HasEndMarker(cluster))
+            break;
+    }
+    LogLine(FormatText("Found valid dir at:%d", first));
+    return entries;
+}
+
+} // namespace partiscope

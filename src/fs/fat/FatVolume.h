@@ -1,0 +1,47 @@
+#pragma once
+
+#include "disk/BootSector.h"
+#include "fs/FileSystem.h"
+#include "fs/fat/FatClusters.h"
+
+namespace partiscope {
+
+/// Switches the search for lost folders. Opening any FAT volume turns it on.
+extern bool FatAdvSearchEnabled;
+
+/// The reader of FAT12, FAT16 and FAT32 volumes.
+class TFAT final : public FileSystem {
+public:
+    TFAT(Drives& drives, const TPartitionEntry& entry);
+
+    TFsKind GetKind() const override { return fkFat; }
+    bool Mount() override;
+    bool Init(std::uint8_t fatCopy) override { return LoadFatCopy(fatCopy); }
+    std::int64_t RootDirId() const override { return 0; }
+    TFsDirHandle FindFirstByRef(TFsFindData& rec, std::int64_t dirId) override;
+    TFsFileHandle OpenFile(TFatReadMode mode, std::int64_t fileId, std::uint64_t size) override;
+
+private:
+    struct FolderData {
+        Bytes Entries;
+        /// The first cluster; for a root area, its first sector.
+        std::int64_t Start = 0;
+        std::int64_t DirId = 0;
+    };
+
+    bool LoadFatCopy(std::uint8_t copy);
+    FatClusters Clusters();
+
+    std::optional<FolderData> ReadRoot();
+    FolderData ReadSubfolder(std::int64_t dirId);
+    Bytes ReadFolderChain(std::uint32_t first);
+    bool IsDirectoryCluster(std::uint32_t cluster);
+    std::optional<std::uint32_t> FindLostFolder(std::uint32_t cluster);
+    Bytes ReadLostFolder(std::uint32_t first);
+
+    /// Set by a successful `Mount`.
+    std::optional<FatParameters> boot_;
+    FatTable fat_;
+};
+
+} // namespace partiscope

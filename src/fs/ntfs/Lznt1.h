@@ -1,0 +1,24 @@
+#pragma once
+
+#include "foundation/ByteView.h"
+
+namespace partiscope {
+
+/// Decodes the compression units of NTFS. One decoder serves any number of units, one at a time.
+class LzntDecoder {
+public:
+    /// Fills all of `plain`, with zeros where `packed` gives nothing. False when the data is damaged; `plain` then
+    /// holds what could be decoded.
+    bool LzntDecompressUnit(ByteView packed, MutableBytes plain);
+
+private:
+    /// Decodes into `unit_` from `start` on and returns the number of bytes that the chunk gave.
+    std::size_t DecodeChunk(ByteView chunk, std::size_t start);
+
+    /// Both have spare room at the end, so that the inner loop can copy whole words without looking.
+    Bytes chunk_;
+    Bytes unit_;
+    bool damaged_ = false;
+};
+
+} // namespace partiscope

@@ -1,0 +1,77 @@
+#include "fs/ntfs/MftRecord.h"
+
+#include "foundation/Report.h"
+
+#include <set>
+
+namespace partiscope {
+
+void ApplyFixups(MutableBytes block) {
+    // The stride is the same whatever the sector size.
+    constexpr std::size_t Stride = 512;
+    const ByteView view(block);
+    const std::size_t array = view.U16(4);
+    const std::size_t entries = view.U16(6);
+    const std::uint16_t check = view.U16(array);
+
+    std::size_t i = 1;
+    for (; i < entries && i * Stride <= block.size() && view.Has(array + 2 * i, 2); ++i) {
+        const std::size_t at = i * Stride - 2;
+        if (view.U16(at) != check)
+            ReportError(rmNTFS, ErrorCode::Fixup, {}, rlWarning);
+        block[at] = view.U8(array + 2 * i);
+        block[at + 1] = view.U8(array + 2 * i + 1);
+    }
+    if (i < entries || i * Stride <= block.size())
+        ReportError(rmNTFS, ErrorCode::Fixup, {}, rlError);
+}
+
+bool AttributeKey::Matches(std::uint32_t type, ByteView utf16Name) const {
+    if (type != Type || utf16Name.Size() != 2 * Name.size())
+        return false;
+    for (std::size_t i = 0; i < Name.size(); ++i) {
+        if (utf16Name.U16(2 * i) != Name[i])
+            return false;
+    }
+    return true;
+}
+
+bool Attribute::Is(const AttributeKey& key) const {
+    return bytes_.U8(0x09) == key.Name.size() &&
+           key.Matches(bytes_.U32(0), bytes_.Sub(bytes_.U16(0x0A), 2 * key.Name.size()));
+}
+
+MftRecord::MftRecord(Bytes bytes) : bytes_(std::move(bytes)) {
+    if (IsFileRecord())
+        ApplyFixups(bytes_);
+}
+
+std::vector<Attribute> MftRecord::Find(const AttributeKey& key) const {
+    constexpr std::uint32_t EndMarker = 0xFFFFFFFF;
+    constexpr std::size_t CommonHeader = 16;
+    std::vector<Attribute> found;
+    for (ByteView rest = View().From(View().U16(0x14)); rest.U32(0) != EndMarker; rest = rest.From(rest.U32(4))) {
+        const ByteView bytes = rest.Sub(0, rest.U32(4));
+        if (bytes.Size() < CommonHeader)
+            break;
+        if (const Attribute attribute(bytes); attribute.Is(key))
+            found.push_back(attribute);
+    }
+    return found;
+}
+
+std::vector<std::int64_t> RecordsInAttributeList(ByteView list, const AttributeKey& key) {
+    constexpr std::size_t EntryHeader = 0x1A;
+    std::vector<std::int64_t> records;
+    std::set<std::int64_t> seen;
+    for (; list.U16(4) >= EntryHeader && list.Has(0, list.U16(4)); list = list.From(list.U16(4))) {
+        const ByteView entry = list.Sub(0, list.U16(4));
+        const std::int64_t record = RefToRecordNumber(entry.U64(0x10));
+        if (key.Matches(entry.U32(0), entry.Sub(entry.U8(7), std::size_t{2} * entry.U8(6))) &&
+            seen.insert(record).second)
+            records.push_back(record);
+    }
+    return records;
+}
+
+} // namespace partiscope

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "foundation/ByteView.h"
+
+#include <string_view>
+
+namespace partiscope {
+
+constexpr std::uint32_t atAttributeList = 0x20;
+constexpr std::uint32_t atFileName = 0x30;
+constexpr std::uint32_t atData = 0x80;
+constexpr std::uint32_t atIndexRoot = 0x90;
+constexpr std::uint32_t atIndexAllocation = 0xA0;
+constexpr std::uint32_t atBitmap = 0xB0;
+
+/// Drops the sequence number of a file reference.
+constexpr std::int64_t RefToRecordNumber(std::uint64_t reference) {
+    return static_cast<std::uint32_t>(reference);
+}
+
+/// Puts back the words that the update sequence displaced in an MFT record or index block. A block that was only
+/// partly written is reported and used all the same.
+void ApplyFixups(MutableBytes block);
+
+/// Which attribute of a file is meant. The name is ASCII, and empty for the unnamed one.
+struct AttributeKey {
+    std::uint32_t Type;
+    std::string_view Name = {};
+
+    bool Matches(std::uint32_t type, ByteView utf16Name) const;
+};
+
+/// A view of one attribute inside a record.
+class Attribute {
+public:
+    explicit Attribute(ByteView bytes) : bytes_(bytes) {}
+
+    bool Is(const AttributeKey& key) const;
+    bool IsResident() const { return bytes_.U8(0x08) == 0; }
+    std::uint16_t Flags() const { return bytes_.U16(0x0C); }
+
+    /// Resident attributes only.
+    bool HoldsItsValue() const { return bytes_.Has(0, 0x18) && bytes_.Has(bytes_.U16(0x14), bytes_.U32(0x10)); }
+    ByteView Value() const { return bytes_.Sub(bytes_.U16(0x14), bytes_.U32(0x10)); }
+
+    /// Non-resident attributes only. The sizes count only in the extent that begins at VCN 0.
+    bool HoldsItsHeader() const { return bytes_.Has(0, 0x40); }
+    std::uint64_t FirstVcn() const { return IsResident() ? 0 : bytes_.U64(0x10); }
+    std::uint64_t LastVcn() const { return bytes_.U64(0x18); }
+    ByteView MappingPairs() const { return bytes_.From(bytes_.U16(0x20)); }
+    std::uint8_t CompressionUnit() const { return bytes_.U8(0x22); }
+    std::uint64_t DataSize() const { return bytes_.U64(0x30); }
+    std::uint64_t InitializedSize() const { return bytes_.U64(0x38); }
+
+private:
+    ByteView bytes_;
+};
+
+/// An MFT record with its fixups applied.
+class MftRecord {
+public:
+    explicit MftRecord(Bytes bytes);
+
+    bool IsFileRecord() const { return View().Sub(0, 4).Text() == "FILE"; }
+    bool IsDirectory() const { return (View().U16(0x16) & 2) != 0; }
+    /// The record that this one extends; 0 when it extends none.
+    std::int64_t BaseRecord() const { return RefToRecordNumber(View().U64(0x20)); }
+
+    /// Those before the end marker, or before the first that does not fit. They point into this record.
+    std::vector<Attribute> Find(const AttributeKey& key) const;
+
+private:
+    ByteView View() const { return bytes_; }
+
+    Bytes bytes_;
+};
+
+/// The records that an attribute list names for an attribute, each once, in the list's order.
+std::vector<std::int64_t> RecordsInAttributeList(ByteView list, const AttributeKey& key);
+
+} // namespace partiscope

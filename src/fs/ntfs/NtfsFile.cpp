@@ -1,0 +1,143 @@
+#include "fs/ntfs/NtfsFile.h"
+
+#include "foundation/Format.h"
+
+namespace partiscope {
+namespace {
+
+constexpr std::size_t MaxUnitBytes = std::size_t{4} << 20;
+
+std::size_t UnitBytes(const TAttrStream& stream, std::size_t clusterBytes) {
+    const unsigned shift = stream.CompressionUnit();
+    return shift <= 16 && clusterBytes << shift <= MaxUnitBytes ? clusterBytes << shift : 0;
+}
+
+MutableBytes UpTo(MutableBytes buffer, std::uint64_t limit) {
+    return buffer.first(std::min<std::uint64_t>(buffer.size(), limit));
+}
+
+/// The part of a buffer for `offset` that lies below the stream's initialized size. The rest is zeroed.
+MutableBytes InitializedPart(const TAttrStream& stream, std::uint64_t offset, MutableBytes buffer) {
+    const MutableBytes part = UpTo(buffer, stream.InitializedSize() - std::min(stream.InitializedSize(), offset));
+    std::ranges::fill(buffer.subspan(part.size()), 0);
+    return part;
+}
+
+/// How many bytes of the range have clusters; empty when the runs do not cover it.
+std::optional<std::uint64_t> StoredBytes(const TAttrStream& stream, std::uint64_t offset, std::uint64_t end) {
+    std::uint64_t stored = 0;
+    while (offset < end) {
+        const TRunRecord* run = stream.RunAt(offset);
+        if (run == nullptr)
+            return std::nullopt;
+        const std::uint64_t length = std::min(end, run->EndOffset) - offset;
+        stored += run->VolumeOffset ? length : 0;
+        offset += length;
+    }
+    return stored;
+}
+
+} // namespace
+
+StreamRead ReadStream(TDskIO& disk, const TAttrStream& stream, std::uint64_t offset, MutableBytes buffer) {
+    if (const Bytes* value = stream.ResidentValue()) {
+        const ByteView part = ByteView(*value).Clipped(offset, buffer.size());
+        std::ranges::copy(part.Span(), buffer.begin());
+        return {part.Size(), {}};
+    }
+    std::size_t done = 0;
+    while (done < buffer.size()) {
+        const std::uint64_t at = offset + done;
+        const TRunRecord* run = stream.RunAt(at);
+        if (run == nullptr)
+            break;
+        const MutableBytes part = UpTo(buffer.subspan(done), run->EndOffset - at);
+        if (!run->VolumeOffset)
+            std::ranges::fill(part, 0);
+        else if (const auto error =
+                     disk.ReadBytes(InitializedPart(stream, at, part), *run->VolumeOffset + at - run->StartOffset))
+            return {done, error};
+        done += part.size();
+    }
+    return {done, {}};
+}
+
+TNtfsFile::TNtfsFile(TDskIO& disk, TAttrStream stream, std::int64_t recordNumber)
+    : disk_(disk), stream_(std::move(stream)), recordNumber_(recordNumber),
+      unitBytes_(UnitBytes(stream_, disk.ClusterSize())) {
+    if (stream_.IsEncrypted())
+        ReportError(rmNTFS, ErrorCode::Encrypted, {}, rlWarning);
+    failed_ = unitBytes_ == 0;
+    if (failed_)
+        ReportError(rmNTFS, ErrorCode::Decompression, {}, rlError);
+}
+
+std::size_t TNtfsFile::ReadFile(MutableBytes buffer) {
+    if (failed_)
+        return 0;
+    if (stream_.IsCompressed())
+        buffer = buffer.first(buffer.size() - buffer.size() % unitBytes_);
+    buffer = UpTo(buffer, stream_.DataSize() - position_);
+
+    const StreamRead read = stream_.IsCompressed() ? ReadUnits(buffer) : ReadStream(disk_, stream_, position_, buffer);
+    failed_ = read.Count < buffer.size();
+    if (failed_)
+        ReportError(rmNTFS, ErrorCode::Read, read.Error, rlError, FormatText("File: %d", recordNumber_));
+    position_ += read.Count;
+    return read.Count;
+}
+
+StreamRead TNtfsFile::ReadUnits(MutableBytes buffer) {
+    for (std::size_t done = 0; done < buffer.size(); done += unitBytes_) {
+        const MutableBytes plain = UpTo(buffer.subspan(done), unitBytes_);
+        if (const StreamRead read = ReadUnit(position_ + done, plain); read.Count < plain.size())
+            return {done + read.Count, read.Error};
+    }
+    return {buffer.size(), {}};
+}
+
+StreamRead TNtfsFile::ReadUnit(std::uint64_t offset, MutableBytes plain) {
+    const auto stored = StoredBytes(stream_, offset, offset + unitBytes_);
+    if (!stored)
+        return {};
+    // A unit that did not shrink is stored as it is, and a unit of zeros not at all.
+    if (*stored == unitBytes_ || *stored == 0)
+        return ReadStream(disk_, stream_, offset, plain);
+
+    packed_.resize(*stored);
+    if (const StreamRead read = GatherPackedData(offset); read.Error)
+        return {0, read.Error};
+    if (!decoder_.LzntDecompressUnit(packed_, InitializedPart(stream_, offset, plain))) {
+        ReportError(rmNTFS, ErrorCode::Decompression, {}, rlError);
+        ReportError(rmNTFS, ErrorCode::Decompression, {}, rlWarning,
+                    FormatText("Offset: %d  Size %d", offset, unitBytes_));
+    }
+    return {plain.size(), {}};
+}
+
+StreamRead TNtfsFile::GatherPackedData(std::uint64_t offset) {
+    for (std::size_t done = 0; done < packed_.size();) {
+        const TRunRecord& run = *stream_.RunAt(offset);
+        if (run.VolumeOffset) {
+            const MutableBytes part = UpTo(std::span(packed_).subspan(done), run.EndOffset - offset);
+            if (const auto error = disk_.ReadBytes(part, *run.VolumeOffset + offset - run.StartOffset))
+                return {done, error};
+            done += part.size();
+        }
+        offset = run.EndOffset;
+    }
+    return {packed_.size(), {}};
+}
+
+bool TNtfsFile::SkipHole() {
+    const TRunRecord* run = failed_ ? nullptr : stream_.RunAt(position_);
+    if (run == nullptr || (run->VolumeOffset && position_ < stream_.InitializedSize()))
+        return false;
+    const std::uint64_t end = std::min(stream_.DataSize(), run->EndOffset - run->EndOffset % unitBytes_);
+    if (end <= position_)
+        return false;
+    position_ = end;
+    return true;
+}
+
+} // namespace partiscope

@@ -1,0 +1,215 @@
+#include "fs/ntfs/NtfsVolume.h"
+
+#include "disk/BootSector.h"
+#include "foundation/Format.h"
+#include "fs/ntfs/NtfsFile.h"
+#include "fs/ntfs/NtfsIndex.h"
+
+#include <bit>
+
+namespace partiscope {
+namespace {
+
+constexpr std::int64_t MftRecordNumber = 0;
+constexpr std::int64_t BitmapRecordNumber = 6;
+
+constexpr std::uint64_t MaxClusterBytes = std::uint64_t{2} << 20;
+constexpr std::uint64_t MaxAttributeListBytes = std::uint64_t{1} << 20;
+constexpr std::uint64_t MaxIndexBitmapBytes = std::uint64_t{1} << 20;
+
+constexpr std::string_view NameIndex = "$I30";
+
+void LogLine(std::string_view text, ErrorCode code = ErrorCode::None) {
+    ReportError(rmNTFS, code, {}, rlDebug, text);
+}
+
+/// The boot sector gives small sizes as a count, and large ones as a negative power of two.
+std::uint64_t PowerOrCount(std::uint8_t field, std::uint64_t unit) {
+    if (field <= 0x80)
+        return field * unit;
+    return 0x100 - field < 32 ? std::uint64_t{1} << (0x100 - field) : 0;
+}
+
+std::uint32_t BlockSizeOr(std::uint64_t size, std::uint32_t usual) {
+    return std::has_single_bit(size) && size >= 512 && size <= 0x10000 ? static_cast<std::uint32_t>(size) : usual;
+}
+
+} // namespace
+
+TNTFS::TNTFS(Drives& drives, const TPartitionEntry& entry)
+    : FileSystem(drives, entry, rmNTFS, ErrorCode::NotFoundNtfs) {}
+
+bool TNTFS::Mount() {
+    if (!CheckOpen())
+        return false;
+    const auto boot = ReadFirstSector();
+    if (!boot) {
+        ReportError(rmNTFS, ErrorCode::BootRecord, boot.Error(), rlError);
+        return false;
+    }
+    if (!HasNtfsName(*boot) || !ReadGeometry(*boot)) {
+        ReportError(rmNTFS, ErrorCode::NotNtfs, {}, rlError);
+        return false;
+    }
+    if (LoadMft(ByteView(*boot).U64(0x30)))
+        return true;
+    ReportError(rmNTFS, ErrorCode::MftDamaged, {}, rlWarning);
+    // $MFTMirr keeps a copy of the first records.
+    if (LoadMft(ByteView(*boot).U64(0x38)))
+        return true;
+    ReportError(rmNTFS, ErrorCode::MftDamaged, {}, rlError);
+    return false;
+}
+
+bool TNTFS::ReadGeometry(ByteView boot) {
+    const std::uint32_t sectorBytes = boot.U16(0x0B);
+    const std::uint64_t sectorsPerCluster = PowerOrCount(boot.U8(0x0D), 1);
+    const std::uint64_t clusterBytes = sectorBytes * sectorsPerCluster;
+    if (sectorBytes < 256 || !std::has_single_bit(clusterBytes) || clusterBytes > MaxClusterBytes)
+        return false;
+    Disk().SetGeometry(sectorBytes, static_cast<std::uint32_t>(sectorsPerCluster));
+    mftRecordSize_ = BlockSizeOr(PowerOrCount(boot.U8(0x40), clusterBytes), 1024);
+    indexBlockSize_ = BlockSizeOr(PowerOrCount(boot.U8(0x44), clusterBytes), 4096);
+    return true;
+}
+
+bool TNTFS::LoadMft(std::uint64_t firstCluster) {
+    mftStream_ = {};
+    Bytes bytes(mftRecordSize_);
+    if (firstCluster > Disk().ReadableBytes() / GetClusterSize() ||
+        Disk().ReadBytes(bytes, firstCluster * GetClusterSize()))
+        return false;
+    MftRecord record(std::move(bytes));
+    if (record.IsFileRecord())
+        CollectAttributes(WithAttributeList(MftRecordNumber, std::move(record)), {atData}, mftStream_);
+    return mftStream_.Exists() && mftStream_.RunAt(0) != nullptr;
+}
+
+void TNTFS::Analyze() {
+    LogLine("Try to load Bitmap");
+    LoadBitmap();
+    LogLine("Succes load Bitmap");
+    LogLine("Begin scan MFT");
+    LogLine("End scan MFT");
+}
+
+/// Nothing consults the bitmap, so it is read only to tell whether it can be, and not kept.
+void TNTFS::LoadBitmap() {
+    const TFsFileHandle bitmap = OpenFile(frmChain, BitmapRecordNumber, 0);
+    if (!bitmap) {
+        LogLine("Error while retriving BitmapSize", ErrorCode::Bitmap);
+        return;
+    }
+    const std::string sizeText = FormatText("BitmapSize: %d", bitmap->GetFileSize());
+    LogLine(sizeText);
+
+    Bytes block(std::min<std::uint64_t>(bitmap->GetFileSize(), bitmap->GetReadBlockSize()));
+    // Twice the volume's need, since a cut-off image has fewer clusters than its bitmap describes.
+    std::uint64_t wanted = std::min(bitmap->GetFileSize(), Disk().ReadableBytes() / GetClusterSize() / 4);
+    for (std::size_t count = 0; wanted > 0; wanted -= std::min<std::uint64_t>(wanted, count)) {
+        count = bitmap->ReadFile(block);
+        if (count == 0) {
+            ReportError(rmNTFS, ErrorCode::Bitmap, {}, rlWarning, sizeText);
+            return;
+        }
+    }
+}
+
+std::optional<MftRecord> TNTFS::ReadRecord(std::int64_t number) {
+    const std::uint64_t offset = std::uint64_t{static_cast<std::uint32_t>(number)} * mftRecordSize_;
+    Bytes bytes(mftRecordSize_);
+    const StreamRead read = ReadStream(Disk(), mftStream_, offset, bytes);
+    if (read.Count == bytes.size())
+        return MftRecord(std::move(bytes));
+    ReportError(rmNTFS, read.Error ? ErrorCode::Read : ErrorCode::RecordAbsent, read.Error, rlError,
+                FormatText("No file for Inode %d", number));
+    return std::nullopt;
+}
+
+std::optional<MftRecord> TNTFS::ReadFileRecord(std::int64_t number) {
+    auto record = ReadRecord(number);
+    if (!record || record->IsFileRecord())
+        return record;
+    ReportError(rmNTFS, ErrorCode::NotFileRecord, {}, rlError, FormatText("Invalid file with Inode %d", number));
+    return std::nullopt;
+}
+
+TNTFS::FileRecord TNTFS::WithAttributeList(std::int64_t number, MftRecord base) {
+    TAttrStream list;
+    for (const Attribute& extent : base.Find({atAttributeList}))
+        list.DecodeAttribute(extent, GetClusterSize());
+    Bytes entries = ReadWhole(list, MaxAttributeListBytes);
+    if (entries.size() != list.DataSize())
+        ReportError(rmNTFS, ErrorCode::Read, {}, rlError, FormatText("File: %d", number));
+    return {number, std::move(base), std::move(entries)};
+}
+
+void TNTFS::CollectAttributes(const FileRecord& file, const AttributeKey& key, TAttrStream& stream) {
+    const auto collectFrom = [&](const MftRecord& record) {
+        for (const Attribute& extent : record.Find(key))
+            stream.DecodeAttribute(extent, GetClusterSize());
+    };
+    collectFrom(file.Base);
+    for (const std::int64_t number : RecordsInAttributeList(file.AttributeList, key)) {
+        const auto extension = number != file.Number ? ReadFileRecord(number) : std::nullopt;
+        // A damaged list can name a record of another file, whose data must not pass for this one's.
+        if (extension && extension->BaseRecord() == file.Number)
+            collectFrom(*extension);
+    }
+}
+
+TAttrStream TNTFS::BuildStream(const FileRecord& file, const AttributeKey& key) {
+    TAttrStream stream;
+    CollectAttributes(file, key, stream);
+    return stream;
+}
+
+Bytes TNTFS::ReadWhole(const TAttrStream& stream, std::uint64_t limit) {
+    Bytes bytes(stream.DataSize() <= limit ? stream.DataSize() : 0);
+    return ReadStream(Disk(), stream, 0, bytes).Count == bytes.size() ? bytes : Bytes();
+}
+
+TFsFileHandle TNTFS::OpenFile(TFatReadMode /*mode*/, std::int64_t fileId, std::uint64_t /*size*/) {
+    auto record = ReadRecord(fileId);
+    if (!record)
+        return nullptr;
+    if (!record->IsFileRecord()) {
+        LogLine(FormatText("File Inode: %d", fileId), ErrorCode::FileSignature);
+        return nullptr;
+    }
+    const FileRecord file = WithAttributeList(fileId, std::move(*record));
+    TAttrStream data = BuildStream(file, {atData});
+    // Newer systems can move a file's content into this stream and leave only a hole, which would be saved as zeros.
+    if (data.IsSparse() && BuildStream(file, {atData, "WofCompressedData"}).Exists()) {
+        ReportError(rmNTFS, ErrorCode::Compressed, {}, rlError, FormatText("File: %d", fileId));
+        return nullptr;
+    }
+    return data.Exists() ? std::make_unique<TNtfsFile>(Disk(), std::move(data), fileId) : nullptr;
+}
+
+TFsDirHandle TNTFS::FindFirstByRef(TFsFindData& rec, std::int64_t dirId) {
+    auto record = dirId != NoDirId ? ReadFileRecord(dirId) : std::nullopt;
+    if (!record || !record->IsDirectory())
+        return nullptr;
+    const FileRecord folder = WithAttributeList(dirId, std::move(*record));
+    const TAttrStream root = BuildStream(folder, {atIndexRoot, NameIndex});
+    if (root.ResidentValue() == nullptr || ByteView(*root.ResidentValue()).U32(0) != atFileName)
+        return nullptr;
+
+    FolderIndex index{.RecordNumber = dirId, .Root = *root.ResidentValue()};
+    index.BlockSize = BlockSizeOr(ByteView(index.Root).U32(8), indexBlockSize_);
+    if (const bool large = (ByteView(index.Root).U8(0x1C) & 1) != 0; large) {
+        index.Allocation = BuildStream(folder, {atIndexAllocation, NameIndex});
+        if (!index.Allocation.Exists())
+            ReportError(rmNTFS, ErrorCode::Read, {}, rlError, FormatText("File: %d", dirId));
+        // Zeros that stand in for a bad sector would mark every block free.
+        const ErrorWatch watch;
+        index.Bitmap = ReadWhole(BuildStream(folder, {atBitmap, NameIndex}), MaxIndexBitmapBytes);
+        if (watch.SawError() || std::ranges::count(index.Bitmap, 0) == std::ssize(index.Bitmap))
+            index.Bitmap.clear();
+    }
+    rec = OwnRecord();
+    return std::make_unique<TNtfsDirHandle>(Disk(), std::move(index));
+}
+
+} // namespace partiscope

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "fs/FileSystem.h"
+#include "fs/ntfs/AttrStream.h"
+
+namespace partiscope {
+
+/// The reader of NTFS volumes. It keeps no MFT records between calls.
+class TNTFS final : public FileSystem {
+public:
+    TNTFS(Drives& drives, const TPartitionEntry& entry);
+
+    TFsKind GetKind() const override { return fkNtfs; }
+    bool Mount() override;
+    void Analyze() override;
+    std::int64_t RootDirId() const override { return 5; }
+    TFsDirHandle FindFirstByRef(TFsFindData& rec, std::int64_t dirId) override;
+    /// Opens the unnamed data stream.
+    TFsFileHandle OpenFile(TFatReadMode mode, std::int64_t fileId, std::uint64_t size) override;
+
+private:
+    /// A file's base record, and the attribute list that names its other records.
+    struct FileRecord {
+        std::int64_t Number;
+        MftRecord Base;
+        Bytes AttributeList;
+    };
+
+    bool ReadGeometry(ByteView boot);
+    bool LoadMft(std::uint64_t firstCluster);
+    void LoadBitmap();
+
+    /// Empty, after a report, when the record cannot be located or read.
+    std::optional<MftRecord> ReadRecord(std::int64_t number);
+    std::optional<MftRecord> ReadFileRecord(std::int64_t number);
+    FileRecord WithAttributeList(std::int64_t number, MftRecord base);
+
+    /// Adds the attribute's extents to `stream` one record at a time. For the MFT's own stream this is what makes
+    /// the later records findable.
+    void CollectAttributes(const FileRecord& file, const AttributeKey& key, TAttrStream& stream);
+    TAttrStream BuildStream(const FileRecord& file, const AttributeKey& key);
+    /// Empty when the stream cannot be read whole or is larger than `limit`.
+    Bytes ReadWhole(const TAttrStream& stream, std::uint64_t limit);
+
+    std::uint32_t mftRecordSize_ = 0;
+    std::uint32_t indexBlockSize_ = 0;
+    TAttrStream mftStream_;
+};
+
+} // namespace partiscope
