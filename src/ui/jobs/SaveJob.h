@@ -1,0 +1,43 @@
+#pragma once
+
+#include "foundation/FileNames.h"
+#include "ui/jobs/FolderWalk.h"
+#include "ui/jobs/SaveParams.h"
+
+namespace partiscope {
+
+/// Copies files and folders out of open volumes. It creates only new files, and only below the output folder.
+class SaveJob {
+public:
+    /// `progress` is called for every entry and every block, but never with `ProgressEnd`.
+    SaveJob(TNerovate& volumes, host::Files& files, TSaveParams params, TProgressCallback progress);
+
+    /// Entries that are no search hits lie on `partition`. True only when every byte of everything was saved; a
+    /// failure or a stop has been reported, and leaves what was written so far.
+    bool SaveSelected(const std::vector<TFsFindData>& entries, int partition);
+
+private:
+    void SaveTree(FolderWalk& walk, int partition, const TFsFindData& top);
+    void SaveEntry(FolderWalk& walk, int partition, const TFsFindData& entry);
+    void SaveDir(FolderWalk& walk, const TFsFindData& entry);
+    void SaveFile(int partition, const TFsFindData& entry);
+    void Copy(FileReader& source, host::OutputFile& target, const std::string& path);
+    bool EnterHostFolder(std::string_view name);
+    void LeaveHostFolder();
+    void Progress(int percent, const std::string& text);
+
+    TNerovate& volumes_;
+    host::Files& files_;
+    TSaveParams params_;
+    TProgressCallback progress_;
+
+    std::unique_ptr<host::FolderCursor> cursor_;
+    std::optional<FileNamer> namer_;
+    /// Where the cursor stands, with a trailing slash. It is only ever shown, never opened.
+    std::string hostFolder_;
+    Bytes buffer_;
+    ErrorWatch errors_;
+    bool stopped_ = false;
+};
+
+} // namespace partiscope

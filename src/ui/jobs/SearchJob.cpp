@@ -1,0 +1,124 @@
+#include "ui/jobs/SearchJob.h"
+
+#include "foundation/Format.h"
+
+#include <cstring>
+#include <utility>
+
+namespace partiscope {
+namespace {
+
+constexpr int EntriesPerPause = 100;
+
+} // namespace
+
+SearchJob::SearchJob(TNerovate& volumes, int partition, TSearchCriteria criteria, const RecycleBin& recycleBin,
+                     Listener listener)
+    : volumes_(volumes), partition_(partition), criteria_(std::move(criteria)), recycleBin_(recycleBin),
+      listener_(std::move(listener)), masks_(criteria_.Mask), walk_(volumes, partition) {
+    if (criteria_.Has(sfText) && !criteria_.Text.empty())
+        finder_.emplace(criteria_.Text);
+}
+
+bool SearchJob::Scan(std::string_view path, const ListingRules& rules) {
+    const ListingFilter filter(rules, volumes_.GetVolumeKind(partition_));
+    TFsFindData entry;
+    if (!walk_.Begin(path, entry))
+        return false;
+    listener_.Found(entry);
+
+    while (!walk_.Done() && !stopped_) {
+        if (!walk_.Next(entry)) {
+            recycled_.reset();
+        } else if (!filter.HidesAsSystemFile(entry) && !Guarded("Scan: ", [&] { SearchEntry(entry); })) {
+            LogDebug("AtDir: " + walk_.Path());
+        }
+    }
+    return !stopped_;
+}
+
+void SearchJob::SearchEntry(const TFsFindData& entry) {
+    // The text comes last, because it means reading the file.
+    if (masks_.Matches(entry.FileName) && SearchMatchAttributes(entry.Attributes) && SearchMatchSize(entry.Size) &&
+        (SearchMatchDate(entry.LastWriteTime) || SearchMatchDate(entry.LastAccessTime) ||
+         SearchMatchDate(entry.CreationTime)) &&
+        SearchTextInFile(entry))
+        AddHit(entry);
+
+    const bool entered = entry.IsFolder() && criteria_.LookSubDirs && !stopped_ && walk_.Enter(entry);
+    if (entered)
+        recycled_.reset();
+    if (++searchCounter_ % EntriesPerPause == 0 || entered)
+        Pause(walk_.Path());
+}
+
+void SearchJob::AddHit(TFsFindData entry) {
+    if (!recycled_)
+        recycled_ = recycleBin_.ItemsIn(volumes_.Table(), partition_, walk_.Path());
+    recycled_->Mark(entry);
+    entry.NameOffset = static_cast<std::uint32_t>(walk_.Path().size() - 1);
+    entry.FileName.insert(0, walk_.Path(), 1);
+    entry.PartIndex = partition_;
+    listener_.Found(std::move(entry));
+}
+
+void SearchJob::Pause(const std::string& place) {
+    stopped_ = stopped_ || !listener_.GoOn(place);
+}
+
+bool SearchJob::SearchMatchAttributes(std::uint32_t attributes) const {
+    if (criteria_.ExcludeDeleted && (attributes & faDeleted) != 0)
+        return false;
+    return ((attributes != 0 ? attributes : faArchive) & criteria_.AttrFilter) != 0;
+}
+
+bool SearchJob::SearchMatchSize(std::uint64_t size) const {
+    return (!criteria_.Has(sfMinSize) || std::cmp_greater_equal(size, criteria_.MinSize)) &&
+           (!criteria_.Has(sfMaxSize) || std::cmp_less_equal(size, criteria_.MaxSize));
+}
+
+bool SearchJob::SearchMatchDate(FileTime time) const {
+    return (!criteria_.Has(sfDateFrom) || time >= criteria_.DateFrom) &&
+           (!criteria_.Has(sfDateTo) || time <= criteria_.DateTo);
+}
+
+bool SearchJob::SearchTextInFile(const TFsFindData& entry) {
+    if (!finder_)
+        return true;
+    if (entry.IsFolder())
+        return false;
+    // What the FAT says about a deleted file's clusters belongs to the files that came after it.
+    const TFatReadMode mode = entry.IsDeleted() ? frmContiguous : frmChain;
+    const TFsFileHandle file = volumes_.OpenFile(partition_, mode, entry.FileId, entry.Size);
+    return file && FileHoldsText(*file, entry);
+}
+
+bool SearchJob::FileHoldsText(FileReader& file, const TFsFindData& entry) {
+    // Each block is read in behind the end of the one before, so that a text across the two is found.
+    constexpr std::size_t Alignment = 64;
+    const std::size_t overlap = finder_->Length() - 1;
+    const std::size_t front = UnitsFor(overlap, Alignment) * Alignment;
+    buffer_.resize(front + file.GetReadBlockSize());
+
+    for (std::size_t kept = 0; !file.IsEof() && !stopped_;) {
+        if (file.SkipHole()) {
+            kept = 0;
+            continue;
+        }
+        const std::size_t count = file.ReadFile(std::span(buffer_).subspan(front));
+        if (count == 0) {
+            LogDebug(
+                FormatText("Text Search Error in %s with inode: %d at pos: %d", entry.FileName, entry.FileId, count));
+            return false;
+        }
+        const bool found = finder_->FindTextNoCase(ByteView(buffer_).Sub(front - kept, kept + count)).has_value();
+        Pause(entry.FileName);
+        if (found)
+            return true;
+        kept = std::min(overlap, kept + count);
+        std::memmove(buffer_.data() + front - kept, buffer_.data() + front + count - kept, kept);
+    }
+    return false;
+}
+
+} // namespace partiscope

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "foundation/TextFinder.h"
+#include "ui/jobs/FolderListing.h"
+#include "ui/jobs/FolderWalk.h"
+#include "ui/jobs/SearchCriteria.h"
+
+namespace partiscope {
+
+/// Searches one partition from a folder downwards.
+class SearchJob {
+public:
+    struct Listener {
+        /// First the start folder's own ".." record, then each hit.
+        std::function<void(TFsFindData)> Found;
+        /// Called often, with the folder or file being searched. False stops the search.
+        std::function<bool(const std::string& place)> GoOn = [](const std::string&) { return true; };
+    };
+
+    SearchJob(TNerovate& volumes, int partition, TSearchCriteria criteria, const RecycleBin& recycleBin,
+              Listener listener);
+
+    /// Of `rules`, only the hiding of system files counts. False when the search could not start, or was stopped.
+    bool Scan(std::string_view path, const ListingRules& rules = {});
+
+private:
+    void SearchEntry(const TFsFindData& entry);
+    void AddHit(TFsFindData entry);
+    bool SearchMatchAttributes(std::uint32_t attributes) const;
+    bool SearchMatchSize(std::uint64_t size) const;
+    bool SearchMatchDate(FileTime time) const;
+    bool SearchTextInFile(const TFsFindData& entry);
+    bool FileHoldsText(FileReader& file, const TFsFindData& entry);
+    void Pause(const std::string& place);
+
+    TNerovate& volumes_;
+    int partition_;
+    TSearchCriteria criteria_;
+    const RecycleBin& recycleBin_;
+    Listener listener_;
+    MaskList masks_;
+    std::optional<TextFinder> finder_;
+    FolderWalk walk_;
+    /// Of the present folder; looked up at its first hit.
+    std::optional<RecycleBin::Folder> recycled_;
+    Bytes buffer_;
+    int searchCounter_ = 0;
+    bool stopped_ = false;
+};
+
+} // namespace partiscope
