@@ -63,6 +63,10 @@ void ReportException(std::string_view text) {
         AfterException();
 }
 
+std::string CannotCreateFolderText(std::string_view folder, std::error_code error) {
+    return FormatText("%s \"%s\"\n\r%s", LngText(Msg::CannotCreateFolder), folder, host::SystemErrorText(error));
+}
+
 void LogDebug(std::string_view text) {
     ReportError(rmNone, ErrorCode::None, {}, rlDebug, text);
 }

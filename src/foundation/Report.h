@@ -35,6 +35,7 @@ void SetShowModuleNames(bool show);
 void ReportError(TReportModule module, ErrorCode code, std::error_code osError, TReportLevel level,
                  std::string_view text = {});
 void ReportException(std::string_view text);
+std::string CannotCreateFolderText(std::string_view folder, std::error_code error);
 void LogDebug(std::string_view text);
 void LogNumber(std::int64_t number, std::string_view text);
 

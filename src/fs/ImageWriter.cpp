@@ -3,7 +3,6 @@
 #include "foundation/ByteView.h"
 #include "foundation/Format.h"
 #include "foundation/Report.h"
-#include "host/System.h"
 
 #include <utility>
 
@@ -59,9 +58,7 @@ std::optional<Region> ChooseRegion(const TPartitionTable& table, const TPartitio
 bool PrepareFolder(host::Files& files, const std::filesystem::path& folder, std::uint64_t bytes,
                    const std::string& sourceName) {
     if (const auto error = files.CreateFolders(folder)) {
-        ReportError(rmNone, ErrorCode::None, {}, rlWarning,
-                    FormatText("%s \"%s\"\n\r%s", LngText(Msg::CannotCreateFolder), folder.string(),
-                               host::SystemErrorText(error)));
+        ReportError(rmNone, ErrorCode::None, {}, rlWarning, CannotCreateFolderText(folder.string(), error));
         return false;
     }
     const std::uint64_t free = files.FreeBytes(folder).ValueOr(0);

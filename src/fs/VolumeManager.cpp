@@ -62,6 +62,11 @@ FileSystem* TNerovate::FindVolume(int index) const {
     return found != volumes_.end() ? found->second.get() : nullptr;
 }
 
+int TNerovate::IndexOf(const FileSystem& volume) const {
+    const auto found = std::ranges::find_if(volumes_, [&](const auto& open) { return open.second.get() == &volume; });
+    return found != volumes_.end() ? found->first : NoPartition;
+}
+
 TFsKind TNerovate::GetVolumeKind(int index) const {
     const FileSystem* volume = FindVolume(index);
     return volume != nullptr ? volume->GetKind() : fkUnknown;

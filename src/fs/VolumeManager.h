@@ -22,6 +22,7 @@ public:
     void CloseVolume(int index);
     /// Null when the volume is not open.
     FileSystem* FindVolume(int index) const;
+    int IndexOf(const FileSystem& volume) const;
     /// `fkUnknown` and 0 when the volume is not open.
     TFsKind GetVolumeKind(int index) const;
     std::uint32_t GetClusterSize(int index) const;

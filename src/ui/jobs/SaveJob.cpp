@@ -13,6 +13,24 @@ std::string SizeText(std::uint64_t size) {
 
 } // namespace
 
+std::vector<std::string> GiveHostNames(std::vector<TFsFindData>& entries, std::size_t nameLimit) {
+    FileNamer namer(nameLimit);
+    std::vector<std::string> names;
+    std::map<std::string, bool> isFolder;
+    for (TFsFindData& entry : entries) {
+        const auto claim = [&](const std::string& name) {
+            const auto [holder, isNew] = isFolder.try_emplace(name, entry.IsFolder());
+            if (isNew)
+                names.push_back(name);
+            return isNew || (holder->second && entry.IsFolder()) ? std::error_code()
+                                                                 : std::make_error_code(std::errc::file_exists);
+        };
+        entry.FileName = *namer.MakeUniqueFileName(0, entry.BareName(), claim);
+        entry.NameOffset = 0;
+    }
+    return names;
+}
+
 SaveJob::SaveJob(TNerovate& volumes, host::Files& files, TSaveParams params, TProgressCallback progress)
     : volumes_(volumes), files_(files), params_(std::move(params)), progress_(std::move(progress)),
       hostFolder_(std::filesystem::path(params_.OutDir) / "") {}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "disk/PartitionTable.h"
+#include "ui/common/ShellFileTypes.h"
+#include "ui/common/ViewSettings.h"
+#include "ui/sidebar/SelectionSummary.h"
+
+namespace partiscope {
+
+/// The row that a search without hits leaves in the list.
+TFsFindData NoHitsRow();
+bool IsNoHitsRow(const TFsFindData& entry);
+
+/// Where the file list's entries lie.
+struct ListedFolder {
+    int Partition = NoPartition;
+    /// With a backslash at both ends.
+    std::string Path;
+    TFsKind Kind = fkUnknown;
+};
+
+SelectionSummary SummarizeFiles(const TDirListEx& list, const std::vector<int>& selectedRows,
+                                const ListedFolder& folder, const TPartitionTable& table, const ViewSettings& settings,
+                                ShellFileTypes& types);
+
+} // namespace partiscope
