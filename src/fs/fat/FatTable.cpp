@@ -82,7 +82,8 @@ std::uint32_t FatTable::ChainLength(std::uint32_t first, std::uint32_t limit, bo
 }
 
 std::uint32_t FatTable::NextFreeCluster(std::uint32_t cluster) const {
-    for (; IsDataCluster(cluster); ++cluster) {
+    // A damaged boot sector can claim millions of clusters more than the table has.
+    for (const std::uint32_t count = GetFatEntryCount(); cluster < count && IsDataCluster(cluster); ++cluster) {
         if (IsClusterFree(cluster))
             return cluster;
     }

@@ -16,6 +16,7 @@ namespace {
 constexpr std::uint64_t MaxFatBytes = std::uint64_t{4} << 28;
 constexpr std::size_t MaxFolderBytes = 65536 * FatEntryBytes;
 
+constexpr std::size_t MaxFoldersOfCluster = 4;
 constexpr int MaxLostFolderCandidates = 512;
 constexpr std::uint32_t MaxLostFolderClusters = 100;
 
@@ -133,20 +134,36 @@ TFAT::FolderData TFAT::ReadSubfolder(std::int64_t dirId) {
 Bytes TFAT::ReadFolderChain(std::uint32_t first) {
     const std::size_t clusterBytes = GetClusterSize();
     const auto limit = static_cast<std::uint32_t>(UnitsFor(MaxFolderBytes, clusterBytes));
-    const std::uint32_t length = fat_.ChainLength(first, limit);
+    std::uint32_t length = fat_.ChainLength(first, limit);
+    std::uint32_t last = first;
+    for (std::uint32_t i = 1; i < length; ++i) {
+        if (ClaimForFolder(fat_.GetFatEntry(last), first))
+            last = fat_.GetFatEntry(last);
+        else
+            length = i;
+    }
 
     // Asking for one cluster at least has a root that lies nowhere reported.
     Bytes entries(std::max(length, 1U) * clusterBytes);
     entries.resize(TFatFile(Clusters(), frmChain, first, entries.size()).ReadFile(entries));
 
-    std::uint32_t last = first;
-    for (std::uint32_t i = 1; i < length; ++i)
-        last = fat_.GetFatEntry(last);
     // A deleted folder has no chain any more; that is no damage.
     const std::uint32_t link = fat_.GetFatEntry(last);
     if (length > 0 && !fat_.IsEndOfChain(link) && !fat_.IsClusterFree(first))
         ReportError(rmFAT, ErrorCode::Read, {}, rlError, FormatText("Cluster: %d; Sector:  %d", link, 0));
     return entries;
+}
+
+/// Of a few cross-linked folders any may be the true owner, so each gets the cluster. Without a limit, thousands could
+/// share one long chain, and a walk would list it, and hold it in memory, once for each.
+bool TFAT::ClaimForFolder(std::uint32_t cluster, std::uint32_t folder) {
+    std::vector<std::uint32_t>& folders = foldersOfCluster_[cluster];
+    if (std::ranges::find(folders, folder) != folders.end())
+        return true;
+    if (folders.size() == MaxFoldersOfCluster)
+        return false;
+    folders.push_back(folder);
+    return true;
 }
 
 bool TFAT::IsDirectoryCluster(std::uint32_t cluster) {

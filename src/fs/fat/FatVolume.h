@@ -4,6 +4,8 @@
 #include "fs/FileSystem.h"
 #include "fs/fat/FatClusters.h"
 
+#include <unordered_map>
+
 namespace partiscope {
 
 /// Switches the search for lost folders. Opening any FAT volume turns it on.
@@ -35,6 +37,7 @@ private:
     std::optional<FolderData> ReadRoot();
     FolderData ReadSubfolder(std::int64_t dirId);
     Bytes ReadFolderChain(std::uint32_t first);
+    bool ClaimForFolder(std::uint32_t cluster, std::uint32_t folder);
     bool IsDirectoryCluster(std::uint32_t cluster);
     std::optional<std::uint32_t> FindLostFolder(std::uint32_t cluster);
     Bytes ReadLostFolder(std::uint32_t first);
@@ -42,6 +45,8 @@ private:
     /// Set by a successful `Mount`.
     std::optional<FatParameters> boot_;
     FatTable fat_;
+    /// The first clusters of the folders whose chains have led to a cluster.
+    std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> foldersOfCluster_;
 };
 
 } // namespace partiscope

@@ -69,28 +69,21 @@ std::size_t LzntDecoder::DecodeChunk(ByteView chunk, std::size_t start) {
     // The further into the chunk, the more of a token's bits go to the offset.
     unsigned lengthBits = 12;
     std::size_t reach = 16;
-    while (in < end && position <= ChunkBytes) {
+    while (in < end) {
         if (flags == 1)
             flags = *in++ | GroupEnd;
 
-        const int literals = std::countr_zero(flags);
+        const std::size_t literals = std::min<std::size_t>(std::countr_zero(flags), end - in);
         std::memcpy(out + position, in, 8);
-        if (end - in < literals + 2 || position + 8 > ChunkBytes) {
-            // Near either end the literals may be fewer than the flags say, or the token may be cut off.
-            const auto present = std::min<std::ptrdiff_t>(literals, end - in);
-            const bool tokenFollows = flags >> literals != 1 && end - in > literals;
-            if (position + static_cast<std::size_t>(present) > ChunkBytes ||
-                (tokenFollows && end - in == literals + 1)) {
-                damaged_ = true;
-                return std::min(ChunkBytes, position + static_cast<std::size_t>(present));
-            }
-            if (end - in <= literals)
-                return position + static_cast<std::size_t>(present);
-        }
         in += literals;
-        position += static_cast<std::size_t>(literals);
+        position += literals;
         flags >>= literals;
-        if (flags == 1)
+        // Too much output, or half a token.
+        if (position > ChunkBytes || (end - in == 1 && flags != 1)) {
+            damaged_ = true;
+            return std::min(position, ChunkBytes);
+        }
+        if (flags == 1 || in == end)
             continue;
 
         for (; position > reach; reach *= 2)

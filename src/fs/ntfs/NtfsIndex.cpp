@@ -43,6 +43,8 @@ struct TDirItem {
 TNtfsDirHandle::TNtfsDirHandle(TDskIO& disk, FolderIndex index)
     : disk_(disk), index_(std::move(index)),
       blockCount_(std::min(index_.Allocation.DataSize(), disk.ReadableBytes()) / index_.BlockSize) {
+    if (!index_.Bitmap.empty())
+        blockCount_ = std::min<std::uint64_t>(blockCount_, 8 * index_.Bitmap.size());
     BeginNode(ByteView(index_.Root).From(RootNodeHeader));
 }
 
@@ -105,6 +107,14 @@ bool TNtfsDirHandle::ReadBlocks() {
             bytes += blockSize;
         if (bytes == 0) {
             ++nextBlock_;
+            continue;
+        }
+        // A damaged index can claim terabytes that are not stored, and their zeros hold no names.
+        if (const TRunRecord* run = index_.Allocation.RunAt(first * blockSize);
+            run != nullptr && (!run->VolumeOffset || first * blockSize >= index_.Allocation.InitializedSize())) {
+            if (!index_.Bitmap.empty())
+                ReportDamage(ErrorCode::BlockSignature);
+            nextBlock_ = UnitsFor(run->EndOffset, blockSize);
             continue;
         }
         buffer_.resize(bytes);

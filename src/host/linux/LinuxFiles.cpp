@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <limits>
 #include <vector>
@@ -66,7 +67,7 @@ public:
             const long limit = ::fpathconf(folder.Get(), _PC_NAME_MAX);
             nameLimit_ = static_cast<std::size_t>(limit > 0 ? std::min<long>(limit, NAME_MAX) : NAME_MAX);
         }
-        trail_.push_back({status.st_dev, status.st_ino});
+        trail_.emplace_back(status.st_dev, status.st_ino);
         folder_ = std::move(folder);
         return {};
     }
@@ -109,6 +110,11 @@ private:
 };
 
 } // namespace
+
+LinuxFiles::LinuxFiles() {
+    // A limit on the size of files is to fail the write, not end the program.
+    std::signal(SIGXFSZ, SIG_IGN);
+}
 
 LinuxFiles::~LinuxFiles() {
     if (!tempFolder_.empty())

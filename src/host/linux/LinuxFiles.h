@@ -6,7 +6,7 @@ namespace partiscope::host {
 
 class LinuxFiles : public Files {
 public:
-    LinuxFiles() = default;
+    LinuxFiles();
     LinuxFiles(const LinuxFiles&) = delete;
     LinuxFiles& operator=(const LinuxFiles&) = delete;
     ~LinuxFiles() override;

@@ -49,12 +49,18 @@ TListViewPart::TListViewPart() {
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget* /*before*/, QWidget* now) { FocusMoved(now); });
 }
 
+/// The focus moves once more while the lists are being destroyed.
+TListViewPart::~TListViewPart() {
+    qApp->disconnect(this);
+}
+
 void TListViewPart::AddGroup(Msg caption) {
     auto* label = new QLabel("   " + ToQt(caption));
     label->setTextFormat(Qt::PlainText);
     SetBold(*label);
     auto* rule = new QFrame;
-    rule->setFixedSize(320, 1);
+    rule->setFixedHeight(1);
+    rule->setMaximumWidth(320);
     rule->setStyleSheet("background: qlineargradient(x2: 1, stop: 0 #4a86d8, stop: 1 palette(base))");
     auto* list = new DriveGroupList(*header_);
     list->installEventFilter(this);

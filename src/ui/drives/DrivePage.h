@@ -21,6 +21,7 @@ struct TGroupItemCode {
 class TListViewPart : public QScrollArea {
 public:
     TListViewPart();
+    ~TListViewPart() override;
 
     /// Groups without rows are hidden. The selection keeps its position, whatever drive is there now.
     void SetRows(const std::vector<DriveRow>& rows);

@@ -7,6 +7,7 @@
 
 #include <QEvent>
 #include <QFormLayout>
+#include <QPainter>
 #include <QScrollBar>
 
 namespace partiscope {
@@ -27,15 +28,7 @@ TfmSearch::TfmSearch(bool simpleMode) {
     setObjectName("fmSearch");
     // The colours are fixed, so the text must not follow a dark desktop's.
     setPalette(QPalette(QColor(0xEF, 0xF2, 0xFB), QColor(0xD6, 0xDF, 0xF7)));
-    auto* backdrop = new QWidget(this);
-    (new QVBoxLayout(this))->addWidget(backdrop);
-    layout()->setContentsMargins({});
-    SetBackground(*backdrop, QColor(0x72, 0x93, 0xDF));
-    backdrop->lower();
-    card_->setStyleSheet("#PaintPanel { background: #d6dff7; border: 1px solid white; border-radius: 3px }");
-    card_->setPalette(palette());
 
-    ScrollBox->setPalette(palette());
     ScrollBox->setFrameShape(QFrame::NoFrame);
     ScrollBox->setFocusPolicy(Qt::NoFocus);
     ScrollBox->setWidgetResizable(true);
@@ -69,7 +62,9 @@ QWidget* TfmSearch::BuildCriteria() {
     edFileName->setMaxLength(TSearchCriteria::MaxMaskLength);
     ebText->setMaxLength(TSearchCriteria::MaxTextLength);
     edSearchIn->setReadOnly(true);
-    edSearchIn->setStyleSheet("background: #e2e9fa; color: black");
+    QPalette tinted = palette();
+    tinted.setColor(QPalette::Base, QColor(0xE2, 0xE9, 0xFA));
+    edSearchIn->setPalette(tinted);
     for (QDateEdit* picker : {MinDateTime, MaxDateTime}) {
         picker->setCalendarPopup(true);
         // A year of two digits could not be told from that of another century.
@@ -131,9 +126,19 @@ QSize TfmSearch::minimumSizeHint() const {
 /// The card is as tall as its content, or as the panel allows.
 void TfmSearch::FrameResize() {
     const int cardWidth = width() - 2 * Margin;
-    const int content = ScrollBox->widget()->heightForWidth(cardWidth - 2 * Padding - 2);
-    const int wanted = content + btnSearch->sizeHint().height() + 3 * Padding + 4;
+    const int content = ScrollBox->widget()->heightForWidth(cardWidth - 2 * Padding);
+    const int wanted = content + btnSearch->sizeHint().height() + 3 * Padding;
     card_->setGeometry(Margin, Margin, cardWidth, std::min(wanted, height() - 2 * Margin));
+    update();
+}
+
+void TfmSearch::paintEvent(QPaintEvent* /*event*/) {
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor(0x72, 0x93, 0xDF));
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::white);
+    painter.setBrush(palette().window());
+    painter.drawRoundedRect(QRectF(card_->geometry()).adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
 }
 
 void TfmSearch::resizeEvent(QResizeEvent* /*event*/) {

@@ -33,6 +33,7 @@ public:
     QSize minimumSizeHint() const override;
 
 protected:
+    void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -49,7 +50,7 @@ private:
     int partitionIndex_ = NoPartition;
     std::string searchPath_;
 
-    QFrame* card_ = Make<QFrame>("PaintPanel", this);
+    QWidget* card_ = new QWidget(this);
     QScrollArea* ScrollBox = Make<QScrollArea>("ScrollBox");
     QLabel* Label7 = Make<TextLabel>("Label7", "Search by any or all of the criteria below.");
     QLabel* lbSearchFor = Make<TextLabel>("lbSearchFor", "All or part of the file name:");

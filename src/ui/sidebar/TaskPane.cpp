@@ -19,12 +19,14 @@ void TaskPane::Show(const SelectionSummary& summary) {
     for (const SelectionSummary::Task& task : summary.Tasks)
         tasksGroup_->AddMenuItem(ToQt(task.Caption), ToQt(task.Hint), task.Id, Artwork(task.Image));
 
-    Remove(detailsGroup_);
-    detailsGroup_ = summary.Details.empty() ? nullptr : Add(ToQt(Msg::Details));
-    // The skin is light even on a dark desktop.
-    const QColor color = depth() > 8 ? QColor(Qt::black) : palette().color(QPalette::ButtonText);
-    for (const std::string& line : summary.Details)
-        detailsGroup_->AddLine(ToQt(line), color, detailsGroup_->Items().empty(), true);
+    Remove(std::exchange(detailsGroup_, nullptr));
+    if (!summary.Details.empty()) {
+        detailsGroup_ = Add(ToQt(Msg::Details));
+        // The skin is light even on a dark desktop.
+        const QColor color = depth() > 8 ? QColor(Qt::black) : palette().color(QPalette::ButtonText);
+        for (const std::string& line : summary.Details)
+            detailsGroup_->AddLine(ToQt(line), color, detailsGroup_->Items().empty(), true);
+    }
     UpdateLayout();
 }
 

@@ -76,9 +76,8 @@ TfmMain::TfmMain(const host::Host& host, Drives& drives, std::string argument)
     LogNumber(sinceCreation_.elapsed(), "Init Done");
 }
 
-/// The panes call back into members, which would otherwise go first.
+/// The panes refer to members, which would otherwise go first.
 TfmMain::~TfmMain() {
-    drivePage_->OnSelectItem = files_->OnSelectionChanged = [] {};
     delete left_;
 }
 

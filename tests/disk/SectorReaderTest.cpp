@@ -1,0 +1,75 @@
+#include "disk/SectorReader.h"
+
+#include "support/VolumeBench.h"
+
+namespace partiscope {
+namespace {
+
+using testing::ElementsAre;
+using testing::EndsWith;
+
+/// A reader of sectors 10 to 29 of a disk that has 40.
+class SectorReader : public testing::TestWithParam<std::tuple<Family, std::uint32_t>> {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(
+            reader.Open(drives, {.DiskID = id, .StartSector = 10, .SectorCount = 20, .BytesPerSector = sector}));
+    }
+
+    std::optional<std::string> Read(std::uint64_t offset, std::size_t length) {
+        Bytes buffer(length, 0xCC);
+        return reader.ReadBytes(buffer, offset) ? std::nullopt : std::optional<std::string>(ByteView(buffer).Text());
+    }
+
+    ReportRecorder reports;
+    ScriptedHost host{std::get<Family>(GetParam())};
+    const int id = host.System.IsWinNT() ? 0 : FirstBiosFixedDisk;
+    const std::uint32_t sector = std::get<std::uint32_t>(GetParam());
+    const std::string content = Noise(40 * sector);
+    ScriptedMedium& disk = host.Disks.AddDrive(id, Bytes(content.begin(), content.end()), sector);
+    Drives drives{host.System, host.Disks};
+    TDskIO reader;
+};
+
+TEST_P(SectorReader, ReadsItsRangeToTheEndAndNoFurther) {
+    EXPECT_EQ(Read(sector - 3, 700), content.substr(11 * sector - 3, 700));
+    EXPECT_EQ(Read(20 * sector - 1, 2), std::nullopt);
+    EXPECT_EQ(Read(~std::uint64_t{0}, 2), std::nullopt);
+
+    // A volume's own sector size moves neither the start nor the end.
+    reader.SetGeometry(1024, 1);
+    Bytes last(1024);
+    EXPECT_FALSE(reader.ReadSectors(last, 20 * sector / 1024 - 1));
+    EXPECT_TRUE(SameBytes(ByteView(last).Text(), content.substr(30 * sector - 1024, 1024)));
+    EXPECT_TRUE(reader.ReadSectors(last, 20 * sector / 1024));
+    EXPECT_TRUE(reports.Quiet());
+}
+
+TEST_P(SectorReader, BadSectorsBecomeZerosWithAReportEach) {
+    disk.BadSectors = {10, 13};
+    std::string expected = content;
+    for (const std::uint64_t bad : disk.BadSectors)
+        expected.replace(bad * sector, sector, sector, '\0');
+
+    EXPECT_TRUE(SameBytes(Read(100, 5 * sector).value(), expected.substr(10 * sector + 100, 5 * sector)));
+    EXPECT_THAT(reports.Errors, ElementsAre(EndsWith("Input/output error Sector: 10"), EndsWith("Sector: 13")));
+
+    reader.RetryBadSectors = false;
+    EXPECT_EQ(Read(100, 5 * sector), std::nullopt);
+}
+
+TEST_P(SectorReader, ASectorThatReadsTheSecondTimeIsNoError) {
+    disk.OnRead = [&, reads = 0](std::uint64_t, std::size_t) mutable { disk.BadSectors = {++reads == 1 ? 10U : 0U}; };
+    EXPECT_TRUE(SameBytes(Read(0, 2 * sector).value(), content.substr(10 * sector, 2 * sector)));
+    EXPECT_TRUE(reports.Quiet());
+}
+
+INSTANTIATE_TEST_SUITE_P(On, SectorReader,
+                         testing::Combine(testing::Values(Family::NT, Family::Win9x), testing::Values(512, 4096)),
+                         [](const auto& row) {
+                             return (std::get<Family>(row.param) == Family::NT ? "NT_" : "9x_") +
+                                    std::to_string(std::get<std::uint32_t>(row.param));
+                         });
+
+} // namespace
+} // namespace partiscope

@@ -1,0 +1,72 @@
+#include "foundation/Settings.h"
+
+#include "foundation/Language.h"
+#include "foundation/Texts.h"
+#include "support/HostFiles.h"
+
+#include <gmock/gmock.h>
+
+namespace partiscope {
+namespace {
+
+class Settings : public testing::Test {
+protected:
+    Settings() { SetSettingsFolder(folder.Path()); }
+    ~Settings() override { ResetTexts(); }
+
+    TempFolder folder;
+};
+
+TEST_F(Settings, ValuesComeBackUnchanged) {
+    for (const char* value : {R"(C:\docs\t, *.a;*.b)", "; no comment", "a=b", "  blanks ", "\"quoted\"", "Цены", ""}) {
+        WriteIniString("main", "key", value);
+        EXPECT_EQ(ReadIniString("MAIN", "Key", "fallback"), value);
+    }
+}
+
+TEST_F(Settings, AWriteKeepsTheOtherKeysAndAddsNone) {
+    WriteText(folder / "twk.ini", "[main]\r\nold=1\r\n[other]\r\npath=C:\\new\r\n");
+    WriteIniString("main", "new", "two\nold=lines");
+
+    EXPECT_EQ(ReadIniString("main", "old"), "1");
+    EXPECT_EQ(ReadIniString("other", "path"), "C:\\new");
+    EXPECT_EQ(ReadIniString("main", "new"), "two old=lines");
+}
+
+TEST_F(Settings, WhatIsNoIntegerCountsAsMissing) {
+    EXPECT_EQ(ReadIniInteger("n", "negative", 7), 7);
+    WriteText(folder / "twk.ini", "[n]\nnegative=-12\nword=12x\nhuge=4294967297\nempty=\n");
+    EXPECT_EQ(ReadIniInteger("n", "negative", 7), -12);
+    for (const char* key : {"word", "huge", "empty"})
+        EXPECT_EQ(ReadIniInteger("n", key, 7), 7) << key;
+}
+
+TEST_F(Settings, AShorterListReplacesALongerOne) {
+    WriteIniList("recent", 3, {"a", "b", "c", "beyond"});
+    EXPECT_THAT(ReadIniList("recent", 9), testing::ElementsAre("a", "b", "c"));
+    WriteIniList("recent", 3, {"", "z"});
+    EXPECT_THAT(ReadIniList("recent", 3), testing::ElementsAre("z"));
+}
+
+TEST_F(Settings, ALanguageFileReplacesOnlyTheTextsThatItHas) {
+    WriteText(folder / "lng/da.lng", "\xEF\xBB\xBF[fileinfo]\nlng=Dansk\nlanguageID=1030\n"
+                                     "[msg]\n44=Åbn\n50=\n66=Gem\n500=beyond\n[errcode]\n2=Læsefejl\n");
+    WriteIniString("main", "language", "lng/da.lng");
+    LoadLanguageFromSettings();
+
+    EXPECT_EQ(CurrentLanguage().LngName, "Dansk");
+    EXPECT_EQ(CurrentLanguage().LngID, 1030);
+    EXPECT_EQ(LngText(Msg::Open), "Åbn");
+    EXPECT_EQ(ErrorText(ErrorCode::Read), "Læsefejl");
+    EXPECT_EQ(LngText(Msg::Properties), "Properties");
+    EXPECT_EQ(LngText(Msg::SaveThis), "Save this");
+    EXPECT_EQ(LngText(static_cast<Msg>(500)), "500");
+
+    WriteIniString("main", "language", "missing.lng");
+    LoadLanguageFromSettings();
+    EXPECT_EQ(LngText(Msg::Open), "Open");
+    EXPECT_EQ(CurrentLanguage().LngID, 0x409);
+}
+
+} // namespace
+} // namespace partiscope

@@ -1,0 +1,203 @@
+#include "support/FatEditor.h"
+#include "support/VolumeBench.h"
+
+namespace partiscope {
+namespace {
+
+using testing::ElementsAre;
+using testing::EndsWith;
+using testing::IsEmpty;
+
+class FatFormats : public VolumeBench, public testing::WithParamInterface<FatFormat> {};
+
+TEST_P(FatFormats, GiveBackEveryByte) {
+    const std::size_t cluster = GetParam().SectorsPerCluster * GetParam().SectorSize;
+    FileTree files{{"Цены и æbler.txt", Prose(600)},
+                   {"thirteen.char", "fills one piece of a long name"},
+                   {"lower.txt", "no long name, only flags"},
+                   {"deep/er/" + std::string(200, 'n'), "long"}};
+    for (const std::size_t size : {std::size_t{0}, cluster, cluster + 1, FileReader::MinBlockSize + 1})
+        files["sizes/" + std::to_string(size)] = Noise(size);
+    for (int n = 0; n < 40; ++n)
+        files["Entry of the root " + std::to_string(n)] = std::to_string(n);
+
+    ASSERT_TRUE(Open(FatImage(GetParam()).AddTree(files).Data()));
+    EXPECT_EQ(volumes.GetClusterSize(0), cluster);
+    EXPECT_TRUE(SameFiles(ReadAll(), files));
+    EXPECT_TRUE(reports.Quiet());
+}
+
+INSTANTIATE_TEST_SUITE_P(Made, FatFormats,
+                         testing::Values(FatFormat{.Bits = 12, .Size = 1440 * KiB},
+                                         FatFormat{.Bits = 12, .Size = 4 * MiB, .SectorSize = 4096},
+                                         FatFormat{.Bits = 16, .SectorsPerCluster = 4}, FatFormat{.Bits = 32}),
+                         [](const auto& row) {
+                             return "Fat" + std::to_string(row.param.Bits) + "_" + std::to_string(row.param.SectorSize);
+                         });
+
+class Fat : public VolumeBench {
+protected:
+    FatImage image{{.Bits = 16}};
+};
+
+TEST_F(Fat, EntriesCarryTheirTimeAsWritten) {
+    using namespace std::chrono;
+    const sys_seconds time = sys_days(year(2004) / 2 / 29) + hours(23) + seconds(58);
+    FatEditor fat(image.Add("GOOD", "", time).Add("BAD", ""));
+    Poke(fat.Data, fat.EntryOf("BAD        ") + 0x0E, 4, 0xFFFFFFFF);
+    Poke(fat.Data, fat.EntryOf("BAD        ") + 0x16, 4, 0xFFFFFFFF);
+
+    ASSERT_TRUE(Open(fat.Data));
+    EXPECT_EQ(Entry("GOOD").LastWriteTime, ToFileTime(time));
+    EXPECT_EQ(Entry("GOOD").Times, TimeBase::WallClock);
+    EXPECT_EQ(Entry("BAD").LastWriteTime, 0U);
+}
+
+TEST_F(Fat, NamesSurviveOddEntries) {
+    FatEditor fat(image.Add("MY_FILE.TXT", "").Add("SIGMA", "").Add("Former name", "").Add("Gone for good", ""));
+    PokeText(fat.Data, fat.EntryOf("MY_FILE TXT"), "MY FILE");
+    PokeText(fat.Data, fat.EntryOf("SIGMA "), "\x05");
+    // What a system without long names leaves when it reuses or deletes an entry.
+    PokeText(fat.Data, fat.EntryOf("FORMER~1"), "NEWCOMER");
+    PokeText(fat.Data, fat.EntryOf("GONEFO~1"), "\xE5");
+
+    ASSERT_TRUE(Open(fat.Data));
+    EXPECT_THAT(Names(), ElementsAre("MY FILE.TXT", "σIGMA", "NEWCOMER", "Gone for good"));
+}
+
+TEST_F(Fat, PathsIgnoreCaseAndPreferTheLiveFolder) {
+    image.Add("Gone/old", "").Add("Bøger/inner/new", "").Add("file", "");
+    FatEditor fat(image);
+    fat.SetLongName(fat.EntryOf("GONE       "), "Twin");
+    PokeText(fat.Data, fat.EntryOf("GONE       "), "\xE5");
+    fat.PutEntry(fat.EntryOf("FILE       ") + 32, "TWIN       ", faDirectory, fat.ClusterOf("INNER      "));
+
+    ASSERT_TRUE(Open(fat.Data));
+    EXPECT_THAT(Names("BØGER/Inner/"), ElementsAre("new"));
+    EXPECT_THAT(Names("Twin"), ElementsAre("new"));
+    EXPECT_THAT(Names("file"), IsEmpty());
+    EXPECT_THAT(reports.Errors, ElementsAre(ErrorText(ErrorCode::NotFoundFat) + "  \\file"));
+}
+
+TEST_F(Fat, AFolderMayHaveMoreThanAHundredClusters) {
+    FileTree files;
+    for (int n = 0; n < 150; ++n)
+        files["crowd/" + std::to_string(n) + std::string(150, 'n')] = "";
+    ASSERT_TRUE(Open(image.AddTree(files).Data()));
+    EXPECT_EQ(List("crowd").size(), files.size());
+}
+
+TEST_F(Fat, DeletedFilesAndFoldersAreReadable) {
+    image.Add("A deleted letter.txt", Prose(3000)).Add("SHORT.TXT", "short").Add("FOLDER/inside.txt", Noise(700));
+    ASSERT_TRUE(Open(image.Delete("A deleted letter.txt").Delete("SHORT.TXT").DeleteFolder("FOLDER").Data()));
+
+    EXPECT_TRUE(SameFiles(
+        ReadAll(), {{"A deleted letter.txt", Prose(3000)}, {"xHORT.TXT", "short"}, {"xOLDER/xnside.txt", Noise(700)}}));
+    EXPECT_TRUE(std::ranges::all_of(List(), &TFsFindData::IsDeleted));
+    EXPECT_EQ(Entry("xHORT.TXT").Damage, 0);
+    EXPECT_TRUE(reports.Quiet());
+}
+
+TEST_F(Fat, TheReadModeDecidesWhichClustersAFileInPiecesGets) {
+    const std::string content = Noise(3 * 512 + 10);
+    image.Add("GAP", Prose(512)).Add("WEDGE", Prose(512)).Delete("GAP").Add("PIECES", content);
+    ASSERT_TRUE(Open(image.Data()));
+    EXPECT_TRUE(SameBytes(Read("PIECES"), content));
+
+    ASSERT_TRUE(Open(image.Delete("PIECES").Data()));
+    EXPECT_EQ(Entry("xIECES").Damage, 25);
+    EXPECT_TRUE(SameBytes(Read("xIECES", frmFreeClusters), content));
+    EXPECT_TRUE(
+        SameBytes(Read("xIECES", frmContiguous), content.substr(0, 512) + Prose(512) + content.substr(512, 522)));
+}
+
+TEST_F(Fat, ADeletedFileInTheLastClustersIsReadable) {
+    const std::size_t room = std::size_t{FatParameters(image.Data()).CountOfClusters()} * 512;
+    image.Add("FILLER", std::string(room - 1024, 'f')).Add("LAST", Noise(1024)).Delete("LAST");
+    ASSERT_TRUE(Open(image.Data()));
+    for (const TFatReadMode mode : {frmChain, frmContiguous, frmFreeClusters})
+        EXPECT_TRUE(SameBytes(Read("xAST", mode), Noise(1024))) << mode;
+    EXPECT_TRUE(reports.Quiet());
+}
+
+TEST_F(Fat, ABrokenChainEndsTheFileWithAReport) {
+    FatEditor fat(image.Add("FILE", Noise(2048)).Add("OTHER", Prose(2048)));
+    const std::uint32_t first = fat.ClusterOf("FILE       ");
+    const std::pair<const char*, std::uint32_t> rows[] = {{"cluster 1", 1},
+                                                          {"a bad-cluster mark", 0xFFF7},
+                                                          {"an early end", 0xFFFF},
+                                                          {"past the volume", 0x9000},
+                                                          {"a loop", first}};
+    for (const auto& [name, link] : rows) {
+        SCOPED_TRACE(name);
+        fat.SetLink(first + 1, link);
+        ASSERT_TRUE(Open(fat.Data));
+        EXPECT_TRUE(SameBytes(Read("FILE"), Noise(1024)));
+        EXPECT_EQ(reports.Count(ErrorCode::Read), 1);
+    }
+}
+
+TEST_F(Fat, AFolderWhoseChainLoopsIsListedOnce) {
+    FatEditor fat(image.Add("FOLDER/ONLY", ""));
+    fat.SetLink(fat.ClusterOf("FOLDER     "), fat.ClusterOf("FOLDER     "));
+    ASSERT_TRUE(Open(fat.Data));
+    EXPECT_THAT(Names("FOLDER"), ElementsAre("ONLY"));
+    EXPECT_EQ(reports.Count(ErrorCode::Read), 1);
+}
+
+TEST_F(Fat, AnImpossibleBootSectorFailsTheMountWithAReport) {
+    const Bytes sound = image.Data();
+    const struct {
+        const char* Name;
+        std::size_t Offset, Width, Value;
+    } rows[] = {
+        {"no sector size", 0x0B, 2, 0},     {"an odd sector size", 0x0B, 2, 513},
+        {"no cluster size", 0x0D, 1, 0},    {"no FAT", 0x10, 1, 0},
+        {"no sectors", 0x13, 2, 0},         {"a FAT larger than the volume", 0x16, 2, 0xFFFF},
+        {"a FAT of gigabytes", 0x16, 2, 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        Bytes damaged = sound;
+        Poke(damaged, row.Offset, row.Width, row.Value);
+        EXPECT_FALSE(Open(damaged));
+        EXPECT_EQ(reports.Count(ErrorCode::WrongPartition), 1);
+    }
+}
+
+TEST_F(Fat, BadSectorsGiveZerosAndEveryOtherByteRight) {
+    std::string content = Noise(5000);
+    const FatEditor fat(image.Add("FILE", content));
+    ASSERT_TRUE(Open(fat.Data));
+    const std::uint64_t first = (VolumeStart + fat.OffsetOfCluster(fat.ClusterOf("FILE       "))) / 512;
+    Disk().BadSectors = {first + 2, first + 9};
+
+    EXPECT_TRUE(SameBytes(Read("FILE"), content.replace(1024, 512, 512, '\0').replace(4608, 392, 392, '\0')));
+    EXPECT_THAT(reports.Errors, ElementsAre(EndsWith("Sector: " + std::to_string(first + 2)),
+                                            EndsWith("Sector: " + std::to_string(first + 9))));
+}
+
+using Fat32 = VolumeBench;
+
+TEST_F(Fat32, TheTopBitsOfALinkAreIgnored) {
+    FatEditor fat(FatImage({.Bits = 32}).Add("FILE", Noise(1500)));
+    const std::uint32_t first = fat.ClusterOf("FILE       ");
+    fat.SetLink(first, 0xF0000000 | (first + 1));
+    ASSERT_TRUE(Open(std::move(fat.Data)));
+    EXPECT_TRUE(SameBytes(Read("FILE"), Noise(1500)));
+}
+
+TEST_F(Fat32, AFolderThatLostTheHighWordOfItsClusterIsFound) {
+    FatImage image({.Bits = 32});
+    image.Add("FILLER", std::string(32 * MiB, '\0')).Add("LOST/Still here.txt", Prose(900)).DeleteFolder("LOST");
+    FatEditor fat(image);
+    const std::size_t highWord = fat.EntryOf("\xE5OST       ") + 0x14;
+    ASSERT_EQ(ByteView(fat.Data).U16(highWord), 1);
+    Poke(fat.Data, highWord, 2, 0);
+
+    ASSERT_TRUE(Open(std::move(fat.Data)));
+    EXPECT_TRUE(SameFiles(ReadAll("xOST"), {{"Still here.txt", Prose(900)}}));
+}
+
+} // namespace
+} // namespace partiscope

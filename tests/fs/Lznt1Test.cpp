@@ -1,0 +1,50 @@
+#include "fs/ntfs/Lznt1.h"
+
+#include "support/VolumeBench.h"
+
+namespace partiscope {
+namespace {
+
+std::string Chunk(std::string text) {
+    text.resize(4096);
+    return text;
+}
+
+TEST(Lznt1, DecodesUnits) {
+    const struct {
+        const char* Name;
+        Bytes Packed;
+        std::string Plain;
+        bool Sound;
+    } rows[] = {
+        {"a reference that overlaps itself", {0x05, 0xB0, 0x08, 'a', 'b', 'c', 0x04, 0x20}, "abcabcabca", true},
+        {"a run that fills the chunk", {0x03, 0xB0, 0x02, 'a', 0xFC, 0x0F}, std::string(4096, 'a'), true},
+        {"offsets get a fifth bit after 16 bytes",
+         {0x06, 0xB0, 0x0C, 'x', 'a', 0x0C, 0x00, 0x00, 0x80},
+         'x' + std::string(16, 'a') + "xaa",
+         true},
+        {"short chunks, stored and packed, are padded",
+         {0x01, 0x30, 'a', 'b', 0x01, 0xB0, 0x00, 'c'},
+         Chunk("ab") + 'c',
+         true},
+        {"a zero header ends the unit", {0x00, 0x30, 'a', 0, 0, 0x00, 0x30, 'b'}, "a", true},
+        {"more chunks than fit", {0, 0x30, 'a', 0, 0x30, 'b', 0, 0x30, 'c'}, Chunk("a") + 'b', true},
+        {"a chunk cut off", {0xFF, 0xB0, 0x00, 'a', 'b'}, "ab", false},
+        {"a reference cut in half", {0x02, 0xB0, 0x02, 'a', 0x00}, "a", false},
+        {"a reference before the start", {0x04, 0xB0, 0x02, 'a', 0x00, 0x50, 'b'}, "ab", false},
+        {"a run past the chunk's end", {0x03, 0xB0, 0x02, 'a', 0xFF, 0x0F}, std::string(4096, 'a'), false},
+        {"a literal past the chunk's end", {0x04, 0xB0, 0x02, 'a', 0xFC, 0x0F, 'b'}, std::string(4096, 'a'), false},
+        {"nothing", {}, "", true},
+    };
+    // One for all rows: nothing of a unit may show in the next.
+    LzntDecoder decoder;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        Bytes plain(8000, 0xCC);
+        EXPECT_EQ(decoder.LzntDecompressUnit(row.Packed, plain), row.Sound);
+        EXPECT_TRUE(SameBytes(ByteView(plain).Text(), row.Plain + std::string(plain.size() - row.Plain.size(), '\0')));
+    }
+}
+
+} // namespace
+} // namespace partiscope

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "disk/BootSector.h"
+#include "support/Volumes.h"
+
+namespace partiscope {
+
+/// Changes a FAT16 or FAT32 volume in ways that no tool would. Entries are found by the 11 characters of their short
+/// name, and are then named by their offset.
+class FatEditor {
+public:
+    explicit FatEditor(const FatImage& image) : Data(image.Data()), boot_(Data) {}
+
+    std::size_t EntryOf(std::string_view shortName) const { return OffsetOf(Data, shortName); }
+    std::uint32_t ClusterOf(std::string_view shortName) const { return ByteView(Data).U16(EntryOf(shortName) + 0x1A); }
+    std::size_t OffsetOfCluster(std::uint32_t cluster) const {
+        return (boot_.FirstDataSector() + std::size_t{cluster - 2} * boot_.SectorsPerCluster) * boot_.BytesPerSector;
+    }
+
+    void SetCluster(std::size_t entry, std::uint32_t cluster) {
+        Poke(Data, entry + 0x14, 2, cluster >> 16);
+        Poke(Data, entry + 0x1A, 2, cluster);
+    }
+    void SetLink(std::uint32_t cluster, std::uint32_t value) {
+        const std::size_t width = boot_.FatType() == fkFat32 ? 4 : 2;
+        Poke(Data, std::size_t{boot_.ReservedSectors} * boot_.BytesPerSector + cluster * width, width, value);
+    }
+    void PutEntry(std::size_t entry, std::string_view shortName, std::uint8_t attributes, std::uint32_t cluster) {
+        PokeText(Data, entry, shortName);
+        Poke(Data, entry + 0x0B, 1, attributes);
+        SetCluster(entry, cluster);
+    }
+    /// Replaces a long name of at most 13 ASCII characters.
+    void SetLongName(std::size_t entry, std::string_view name) {
+        std::size_t next = 0;
+        for (const std::size_t at : {1, 3, 5, 7, 9, 14, 16, 18, 20, 22, 24, 28, 30})
+            Poke(Data, entry - 32 + at, 2, next < name.size() ? name[next++] : 0);
+    }
+
+    Bytes Data;
+
+private:
+    FatParameters boot_;
+};
+
+} // namespace partiscope

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "foundation/ByteView.h"
+
+#include <filesystem>
+#include <map>
+#include <string>
+
+// Everything here throws when it fails, which fails the test.
+
+namespace partiscope {
+
+/// A new folder that goes, with its content, when this does.
+class TempFolder {
+public:
+    TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    ~TempFolder();
+
+    const std::filesystem::path& Path() const { return path_; }
+    std::filesystem::path operator/(const std::filesystem::path& name) const { return path_ / name; }
+
+private:
+    std::filesystem::path path_;
+};
+
+std::string ReadText(const std::filesystem::path& file);
+Bytes ReadBytes(const std::filesystem::path& file);
+/// Both create the folders on the way, and return `file`.
+std::filesystem::path WriteText(const std::filesystem::path& file, std::string_view text);
+std::filesystem::path WriteBytes(const std::filesystem::path& file, const Bytes& bytes);
+
+/// Contents by relative path, with "/" between the names.
+using FileTree = std::map<std::string, std::string>;
+/// The regular files below a folder. Links are left out.
+FileTree ReadTree(const std::filesystem::path& folder);
+
+/// Runs a program, with UTF-8 names and in UTC, and returns its standard output.
+std::string RunTool(const std::vector<std::string>& words);
+
+} // namespace partiscope

@@ -1,0 +1,129 @@
+#include "ui/jobs/SearchJob.h"
+
+#include "support/FatEditor.h"
+#include "support/VolumeBench.h"
+
+namespace partiscope {
+namespace {
+
+using std::chrono::sys_days;
+using std::chrono::year;
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+class Search : public VolumeBench {
+protected:
+    std::vector<std::string> Find(const TSearchCriteria& criteria, std::string_view path = "\\") {
+        found.clear();
+        RecycleBin bin;
+        bin.LoadRecycleBinList(host.Desktop);
+        SearchJob job(volumes, 0, criteria, bin, {[&](TFsFindData hit) { found.push_back(std::move(hit)); }, goOn});
+        completed = job.Scan(path, {.ShowNTFSSystemFiles = false});
+
+        std::vector<std::string> paths;
+        for (const TFsFindData& hit : found) {
+            if (hit.IsSearchHit())
+                paths.push_back(hit.FileName);
+        }
+        return paths;
+    }
+
+    static std::string WithNeedle(std::size_t size, std::size_t at) { return Prose(size).replace(at, 6, "NeEdLe"); }
+
+    FatImage image{{.Bits = 16}};
+    std::function<bool(const std::string&)> goOn = [](const std::string&) { return true; };
+    std::vector<TFsFindData> found;
+    bool completed = false;
+};
+
+TEST_F(Search, AppliesEachCriterion) {
+    const sys_days early = year(1995) / 6 / 1;
+    image.Add("OLD.TXT", "ten bytes.", early).Add("BARE.DOC", "Цены").Add("SUB/BIG.TXT", WithNeedle(900, 894));
+    FatEditor fat(image.Add("SUB/GONE.TXT", "a needle!").Delete("SUB/GONE.TXT"));
+    Poke(fat.Data, fat.EntryOf("BARE    DOC") + 0x0B, 1, 0);
+    ASSERT_TRUE(Open(fat.Data));
+
+    const std::string gone = "SUB\\xONE.TXT";
+    const std::string big = "SUB\\BIG.TXT";
+    const struct {
+        const char* Name;
+        TSearchCriteria Criteria;
+        std::vector<std::string> Hits;
+    } rows[] = {
+        {"everything", {}, {"OLD.TXT", "BARE.DOC", "SUB", big, gone}},
+        {"masks, on the name alone", {.Mask = "*.doc;s*"}, {"BARE.DOC", "SUB"}},
+        {"no subfolders", {.LookSubDirs = false}, {"OLD.TXT", "BARE.DOC", "SUB"}},
+        {"deleted only", {.AttrFilter = faDeleted}, {gone}},
+        {"existing only",
+         {.AttrFilter = TSearchCriteria::ExistingEntries, .ExcludeDeleted = true},
+         {"OLD.TXT", "BARE.DOC", "SUB", big}},
+        {"sizes, inclusive", {.Flags = sfMinSize | sfMaxSize, .MinSize = 9, .MaxSize = 10}, {"OLD.TXT", gone}},
+        {"dates, inclusive",
+         {.Flags = sfDateFrom | sfDateTo, .DateFrom = ToFileTime(early), .DateTo = ToFileTime(early)},
+         {"OLD.TXT"}},
+        {"values without their flags",
+         {.Mask = "old*", .Text = "absent", .MinSize = 99, .DateFrom = ~0ULL},
+         {"OLD.TXT"}},
+        {"text", {.Flags = sfText, .Text = "needle"}, {big, gone}},
+        {"text beyond ASCII", {.Flags = sfText, .Text = "цЕНЫ"}, {"BARE.DOC"}},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(Find(row.Criteria), row.Hits) << row.Name;
+        EXPECT_TRUE(completed);
+    }
+    EXPECT_TRUE(reports.Quiet());
+}
+
+TEST_F(Search, HitsKnowTheirPlaceAndTheRecycleBin) {
+    const Bytes volume = LoadFixture("ntfs");
+    host.Disks.AddLetter('C', ByteView(volume).U32(0x48));
+    host.Desktop.Recycled = {R"(C:\docs\photo.bin)"};
+    ASSERT_TRUE(Open(volume));
+
+    EXPECT_THAT(Find({.Mask = "note 07*;photo*;readme*"}, "\\docs"),
+                ElementsAre(R"(docs\notes\note 07.txt)", R"(docs\photo.bin)"));
+    EXPECT_TRUE(found.at(0).IsLevelUp());
+    EXPECT_EQ(found.at(1).BareName(), "note 07.txt");
+    EXPECT_EQ(found.at(1).Damage, 0);
+    EXPECT_EQ(found.at(2).Damage, InRecycleBin);
+
+    EXPECT_THAT(Find({.Mask = "$*"}), IsEmpty());
+    EXPECT_THAT(Find({}, "\\missing"), IsEmpty());
+    EXPECT_FALSE(completed);
+}
+
+TEST_F(Search, FindsATextAcrossBlocksAndAcrossThePiecesOfAFile) {
+    image.Add("GAP", Prose(512)).Add("WEDGE", Prose(512)).Delete("GAP").Add("PIECES", WithNeedle(1024, 509));
+    image.Add("BLOCKS", WithNeedle(FileReader::MinBlockSize + 1, FileReader::MinBlockSize - 5));
+    FatEditor fat(image.Add("SLACK", "it ends: needle"));
+    Poke(fat.Data, fat.EntryOf("SLACK      ") + 0x1C, 4, 14);
+    ASSERT_TRUE(Open(fat.Data));
+
+    EXPECT_THAT(Find({.Flags = sfText, .Text = "needle"}), ElementsAre("PIECES", "BLOCKS"));
+}
+
+TEST_F(Search, DoesNotReadThroughATerabyteOfHole) {
+    ASSERT_TRUE(Open(LoadFixture("ntfs-features")));
+    goOn = [calls = 0](const std::string&) mutable { return ++calls < 100; };
+    EXPECT_THAT(Find({.Flags = sfText, .Mask = "vast.bin", .Text = "needle"}), ElementsAre("vast.bin"));
+}
+
+TEST_F(Search, AFolderThatHoldsItsAncestorIsSearchedOnce) {
+    FatEditor fat(image.AddFolder("OUTER/LOOP").Add("OUTER/FILE", ""));
+    fat.SetCluster(fat.EntryOf("LOOP       "), fat.ClusterOf("OUTER      "));
+    ASSERT_TRUE(Open(fat.Data));
+
+    EXPECT_THAT(Find({.Mask = "file"}), ElementsAre("OUTER\\FILE"));
+    EXPECT_THAT(Find({.Mask = "file"}, "\\OUTER"), ElementsAre("OUTER\\FILE"));
+    EXPECT_EQ(reports.Count("cross-linked: \\OUTER\\LOOP"), 2);
+}
+
+TEST_F(Search, StopsInTheMiddleOfAFile) {
+    ASSERT_TRUE(Open(image.Add("LARGE", WithNeedle(MiB, MiB - 6)).Add("NEXT", "needle").Data()));
+    goOn = [](const std::string&) { return false; };
+    EXPECT_THAT(Find({.Flags = sfText, .Text = "needle"}), IsEmpty());
+    EXPECT_FALSE(completed);
+}
+
+} // namespace
+} // namespace partiscope
