@@ -139,6 +139,7 @@ void Navigator::ShowDriveView() {
 void Navigator::ShowSearchResults(const TDirListEx& results) {
     files_.Model().ShowAsIs(results);
     SetCurrentPath(View::SearchResults);
+    // In place of the count of objects that a folder gets.
     ShowCurrentPath();
 }
 
