@@ -69,6 +69,15 @@ bool PrepareFolder(host::Files& files, const std::filesystem::path& folder, std:
     return bytes <= free;
 }
 
+/// The system copies large blocks some five percent faster to and from a buffer that begins on a page.
+MutableBytes PageAligned(Bytes& memory, std::size_t size) {
+    constexpr std::size_t Page = 4096;
+    memory.resize(size + Page);
+    void* start = memory.data();
+    std::size_t room = memory.size();
+    return {static_cast<std::uint8_t*>(std::align(Page, size, start, room)), size};
+}
+
 class SectorCopy {
 public:
     SectorCopy(host::Source& source, Region region, const std::string& fileName, const TProgressCallback& progress)
@@ -76,10 +85,11 @@ public:
 
     bool WriteTo(host::OutputFile& image) {
         const std::uint64_t blockSectors = SectorsPerBlock(region_.Count);
-        Bytes buffer(blockSectors * StandardSector);
+        Bytes memory;
+        const MutableBytes buffer = PageAligned(memory, blockSectors * StandardSector);
         std::error_code error;
         while (done_ < region_.Count && !error && !stopped_) {
-            const auto block = std::span(buffer).first(std::min(blockSectors, region_.Count - done_) * StandardSector);
+            const auto block = buffer.first(std::min(blockSectors, region_.Count - done_) * StandardSector);
             const std::size_t count = ReadBlock(block);
             error = image.Write(block.first(count));
             done_ += count / StandardSector;
