@@ -3,6 +3,8 @@
 #include "host/Disks.h"
 #include "host/System.h"
 
+#include <functional>
+
 namespace partiscope {
 
 /// The unit of partition sectors, boot-sector probes and image files.
@@ -36,6 +38,9 @@ public:
 
     /// Has the system write out what it holds back for the volume, so that its sectors are up to date.
     void FlushDisk(char letter);
+
+    /// If set, it is called before each sector of a failed read is tried again. It may throw to end the read.
+    std::function<void()> BeforeRetry;
 
 private:
     host::System& system_;

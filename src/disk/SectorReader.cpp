@@ -9,6 +9,7 @@ std::error_code TDskIO::Open(Drives& drives, const TPartitionEntry& entry) {
     auto source = drives.OpenSource(entry.DiskID, entry.FileName);
     if (!source)
         return source.Error();
+    drives_ = &drives;
     source_ = std::move(*source);
     start_ = entry.StartByte();
     length_ = entry.ByteCount();
@@ -46,6 +47,8 @@ void TDskIO::Retry(MutableBytes buffer, std::uint64_t offset, std::error_code fi
     LogDebug(FormatText("Try to read with buffer size 512 bytes. StartSector:%d", absoluteSector()));
 
     while (!buffer.empty()) {
+        if (const auto pause = drives_->BeforeRetry)
+            pause();
         const MutableBytes sector = buffer.first(std::min(buffer.size(), sectorSize_ - offset % sectorSize_));
         if (const auto error = ReadRaw(*source_, start_ + offset, sector)) {
             std::ranges::fill(sector, 0);

@@ -32,6 +32,7 @@ public:
 private:
     void Retry(MutableBytes buffer, std::uint64_t offset, std::error_code firstError);
 
+    Drives* drives_ = nullptr;
     std::unique_ptr<host::Source> source_;
     /// In bytes, because a volume's sectors need not be those of its disk.
     std::uint64_t start_ = 0;

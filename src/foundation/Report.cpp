@@ -78,7 +78,13 @@ void LogNumber(std::int64_t number, std::string_view text) {
 ErrorWatch::ErrorWatch() : mark_(ErrorCount) {}
 
 bool ErrorWatch::SawError() const {
-    return sawError_ || ErrorCount != mark_;
+    return ErrorCount != mark_;
+}
+
+void ErrorWatch::Excluding(const std::function<void()>& action) {
+    const std::uint64_t count = ErrorCount;
+    action();
+    ErrorCount = count;
 }
 
 } // namespace partiscope

@@ -58,17 +58,11 @@ public:
     ErrorWatch();
     bool SawError() const;
 
-    /// Runs foreign code, such as the window's event pump, whose errors are not the watcher's.
-    template <class Action>
-    void Excluding(Action&& action) {
-        sawError_ = SawError();
-        action();
-        mark_ = ErrorWatch().mark_;
-    }
+    /// Runs foreign code, such as the window's event pump, whose errors are hidden from all present watches.
+    static void Excluding(const std::function<void()>& action);
 
 private:
     std::uint64_t mark_;
-    bool sawError_ = false;
 };
 
 } // namespace partiscope

@@ -23,39 +23,37 @@ host::Result<Bytes> FileSystem::ReadFirstSector() {
     return sector;
 }
 
-std::int64_t FileSystem::ResolvePath(std::string_view path) {
-    if (path == "\\")
-        return RootDirId();
-    std::string_view rest = path;
-    rest.remove_suffix(rest.ends_with('\\') ? 1 : 0);
-    rest.remove_prefix(rest.starts_with('\\') ? 1 : 0);
-
-    for (std::int64_t id = RootDirId();;) {
-        const std::size_t separator = rest.find('\\', 1);
-        id = FindInDirectory(rest.substr(0, separator), id);
-        if (id == NoDirId)
-            ReportError(module_, notFound_, {}, rlError, path);
-        if (id == NoDirId || separator == std::string_view::npos)
-            return id;
-        rest.remove_prefix(separator + 1);
-    }
+TFsDirHandle FileSystem::FindFirst(const FolderPath& path, TFsFindData& rec) {
+    return FindFirstByRef(rec, path.IsRoot() ? EntryRef{RootDirId()} : path.Ref());
 }
 
-std::int64_t FileSystem::FindInDirectory(std::string_view name, std::int64_t dirId) {
+std::optional<FolderPath> FileSystem::ResolvePath(std::string_view path) {
+    std::optional<FolderPath> folder = FolderPath();
+    for (std::string_view rest = path.substr(path.starts_with('\\') ? 1 : 0); folder && !rest.empty();) {
+        const std::string_view name = rest.substr(0, rest.find('\\', 1));
+        folder = FindInDirectory(name, *folder);
+        rest.remove_prefix(std::min(name.size() + 1, rest.size()));
+    }
+    if (!folder)
+        ReportError(module_, notFound_, {}, rlError, path);
+    return folder;
+}
+
+std::optional<FolderPath> FileSystem::FindInDirectory(std::string_view name, const FolderPath& parent) {
     // A deleted folder can have the name of a live one, and NTFS allows names that differ in case alone.
     const auto rank = [&](const TFsFindData& entry) {
         return 1 + (entry.IsDeleted() ? 0 : 2) + (entry.FileName == name ? 1 : 0);
     };
     constexpr int Perfect = 4;
 
-    std::int64_t found = NoDirId;
+    std::optional<FolderPath> found;
     int best = 0;
     TFsFindData entry;
-    const TFsDirHandle folder = FindFirstByRef(entry, dirId);
+    const TFsDirHandle folder = FindFirst(parent, entry);
     while (folder && best < Perfect && folder->FindNext(entry)) {
         if (entry.IsFolder() && rank(entry) > best && SameText(entry.FileName, name)) {
             best = rank(entry);
-            found = entry.FileId;
+            found = parent.Below(entry.FileName, entry.Ref());
         }
     }
     return found;

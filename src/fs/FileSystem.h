@@ -23,8 +23,8 @@ public:
 
     /// Gives what the folder holds on disk, "." and ".." included. At the end it leaves `rec` as it was.
     virtual bool FindNext(TFsFindData& rec) = 0;
-    /// False when the id led to something that is no folder any more, so that the listing is empty.
-    virtual bool FoundFolder() const { return true; }
+    /// Whether the folder itself is deleted. A deleted entry can also be what renaming a live folder left behind.
+    virtual bool IsDeleted() const { return false; }
 };
 
 /// A file being read from front to back.
@@ -50,7 +50,8 @@ using TFsDirHandle = std::unique_ptr<FolderReader>;
 using TFsFileHandle = std::unique_ptr<FileReader>;
 
 /// The reader of one volume. It is brought up by `Mount`, `Init` and `Analyze`, in that order; a step that fails
-/// has reported why.
+/// has reported why. Whatever shows that a file or folder is not whole is reported as an error, on opening or on
+/// reading, and what can be had is still delivered.
 class FileSystem {
 public:
     FileSystem(const FileSystem&) = delete;
@@ -67,14 +68,14 @@ public:
     std::uint32_t GetClusterSize() const { return disk_.ClusterSize(); }
     virtual std::int64_t RootDirId() const = 0;
 
-    /// The directory id of a path like `\docs\letters`; `NoDirId`, after a report, when there is no such folder.
-    std::int64_t ResolvePath(std::string_view path);
+    /// The folder of a path like `\docs\letters`; empty, after a report, when there is none.
+    std::optional<FolderPath> ResolvePath(std::string_view path);
     /// Each fills `rec` with the folder's own record, which is named "..".
-    virtual TFsDirHandle FindFirstByRef(TFsFindData& rec, std::int64_t dirId) = 0;
-    TFsDirHandle FindFirst(std::string_view path, TFsFindData& rec) { return FindFirstByRef(rec, ResolvePath(path)); }
+    virtual TFsDirHandle FindFirstByRef(TFsFindData& rec, const EntryRef& folder) = 0;
+    TFsDirHandle FindFirst(const FolderPath& path, TFsFindData& rec);
 
     /// `size` is that of the directory entry; only FAT has no other.
-    virtual TFsFileHandle OpenFile(TFatReadMode mode, std::int64_t fileId, std::uint64_t size) = 0;
+    virtual TFsFileHandle OpenFile(TFatReadMode mode, const EntryRef& file, std::uint64_t size) = 0;
 
 protected:
     FileSystem(Drives& drives, const TPartitionEntry& entry, TReportModule module, ErrorCode notFound);
@@ -88,7 +89,7 @@ protected:
     static TFsFindData OwnRecord() { return {.FileName = "..", .Attributes = faDirectory}; }
 
 private:
-    std::int64_t FindInDirectory(std::string_view name, std::int64_t dirId);
+    std::optional<FolderPath> FindInDirectory(std::string_view name, const FolderPath& parent);
 
     TDskIO disk_;
     std::error_code openError_;

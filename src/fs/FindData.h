@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/FileTime.h"
+#include "fs/FolderPath.h"
 
 #include <cstdint>
 #include <string>
@@ -17,8 +18,6 @@ constexpr std::uint32_t faCompressed = 0x800;
 /// Our own mark; no volume's bit is passed through to it.
 constexpr std::uint32_t faDeleted = 0x8000;
 
-/// A directory id is a folder's first cluster on FAT and its MFT record number on NTFS. This one names no folder.
-constexpr std::int64_t NoDirId = -1;
 /// The `PartIndex` of an entry of the folder being browsed, as opposed to a search hit.
 constexpr int OfCurrentPartition = -1;
 /// The `Damage` of an entry that the Recycle Bin still holds.
@@ -28,6 +27,8 @@ constexpr std::int8_t InRecycleBin = -1;
 struct TFsFindData {
     /// For a search hit, with the path from the volume's root in front.
     std::string FileName;
+    /// The folder that holds the entry. The readers leave it to whoever knows the way there.
+    FolderPath Folder;
     std::uint64_t Size = 0;
     FileTime CreationTime = 0;
     FileTime LastAccessTime = 0;
@@ -35,6 +36,8 @@ struct TFsFindData {
     /// The first cluster on FAT, the MFT record number on NTFS.
     std::int64_t FileId = 0;
     std::int64_t ParentId = 0;
+    /// See `EntryRef`.
+    std::optional<std::uint16_t> Sequence;
     std::uint32_t Attributes = 0;
     /// Where the entry's own name begins in `FileName`. Names can hold backslashes, so it cannot be searched for.
     std::uint32_t NameOffset = 0;
@@ -46,6 +49,11 @@ struct TFsFindData {
     TimeBase Times = TimeBase::Utc;
 
     std::string_view BareName() const { return std::string_view(FileName).substr(NameOffset); }
+    EntryRef Ref() const { return {FileId, Sequence, IsDeleted()}; }
+    FolderPath AsFolder() const { return Folder.Below(std::string(BareName()), Ref()); }
+    /// From the volume's root, with a backslash in front.
+    std::string PathText() const { return Folder.Text().append(BareName()); }
+
     bool IsFolder() const { return (Attributes & faDirectory) != 0; }
     bool IsDeleted() const { return (Attributes & faDeleted) != 0; }
     bool IsSearchHit() const { return PartIndex != OfCurrentPartition; }

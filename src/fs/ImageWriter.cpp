@@ -123,7 +123,7 @@ private:
         }
         LogDebug(FormatText("Try to read with buffer size 512 bytes. StartSector:%d", first));
         std::size_t at = 0;
-        for (; at < block.size() && (at == 0 || GoOn()); at += StandardSector) {
+        for (; at < block.size() && GoOn(); at += StandardSector) {
             const MutableBytes sector = block.subspan(at, StandardSector);
             if (const auto error = ReadRaw(source_, first * StandardSector + at, sector)) {
                 std::ranges::fill(sector, 0);

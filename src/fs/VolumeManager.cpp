@@ -96,19 +96,19 @@ void TNerovate::Unmount(int index) {
     OnRenumber(Renumbering(std::move(indexes)));
 }
 
-TFsDirHandle TNerovate::FindFirst(int index, std::string_view path, TFsFindData& rec) {
+std::optional<FolderPath> TNerovate::ResolvePath(int index, std::string_view path) {
+    FileSystem* volume = FindVolume(index);
+    return volume != nullptr ? volume->ResolvePath(path) : std::nullopt;
+}
+
+TFsDirHandle TNerovate::FindFirst(int index, const FolderPath& path, TFsFindData& rec) {
     FileSystem* volume = FindVolume(index);
     return volume != nullptr ? volume->FindFirst(path, rec) : nullptr;
 }
 
-TFsDirHandle TNerovate::FindFirstByRef(int index, TFsFindData& rec, std::int64_t dirId) {
+TFsFileHandle TNerovate::OpenFile(int index, TFatReadMode mode, const TFsFindData& entry) {
     FileSystem* volume = FindVolume(index);
-    return volume != nullptr ? volume->FindFirstByRef(rec, dirId) : nullptr;
-}
-
-TFsFileHandle TNerovate::OpenFile(int index, TFatReadMode mode, std::int64_t fileId, std::uint64_t size) {
-    FileSystem* volume = FindVolume(index);
-    return volume != nullptr ? volume->OpenFile(mode, fileId, size) : nullptr;
+    return volume != nullptr ? volume->OpenFile(mode, entry.Ref(), entry.Size) : nullptr;
 }
 
 } // namespace partiscope

@@ -14,6 +14,7 @@ public:
     /// Scans the disks at once.
     TNerovate(Drives& drives, host::Files& files, bool floppySupport);
 
+    Drives& Disks() { return drives_; }
     TPartitionTable& Table() { return table_; }
     const TPartitionTable& Table() const { return table_; }
 
@@ -32,10 +33,10 @@ public:
     /// Closes the volume and takes its entry out of sight.
     void Unmount(int index);
 
-    /// These give an empty handle when the volume is not open.
-    TFsDirHandle FindFirst(int index, std::string_view path, TFsFindData& rec);
-    TFsDirHandle FindFirstByRef(int index, TFsFindData& rec, std::int64_t dirId);
-    TFsFileHandle OpenFile(int index, TFatReadMode mode, std::int64_t fileId, std::uint64_t size);
+    /// These give nothing when the volume is not open.
+    std::optional<FolderPath> ResolvePath(int index, std::string_view path);
+    TFsDirHandle FindFirst(int index, const FolderPath& path, TFsFindData& rec);
+    TFsFileHandle OpenFile(int index, TFatReadMode mode, const TFsFindData& entry);
 
     bool CreateImage(const ImageRequest& request) { return WriteImage(drives_, files_, table_, request, OnProgress); }
 

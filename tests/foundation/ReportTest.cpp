@@ -40,13 +40,13 @@ TEST(Report, GuardedTurnsAnExceptionIntoAReport) {
 TEST(Report, AWatchSeesOnlyItsOwnErrors) {
     const ReportRecorder reports;
     Report(rlError);
-    ErrorWatch watch;
+    const ErrorWatch watch;
     Report(rlWarning);
-    watch.Excluding([] { Report(rlError); });
+    ErrorWatch::Excluding([] { Report(rlError); });
     EXPECT_FALSE(watch.SawError());
 
     Report(rlError);
-    watch.Excluding([] {});
+    ErrorWatch::Excluding([] {});
     EXPECT_TRUE(watch.SawError());
 }
 

@@ -179,6 +179,14 @@ TEST_F(Fat, BadSectorsGiveZerosAndEveryOtherByteRight) {
 
 using Fat32 = VolumeBench;
 
+TEST_F(Fat32, ARootWhoseChainIsLostKeepsItsEntriesLive) {
+    FatEditor fat(FatImage({.Bits = 32}).Add("FILE", ""));
+    fat.SetLink(2, 0);
+    ASSERT_TRUE(Open(fat.Data));
+    EXPECT_FALSE(Entry("FILE").IsDeleted());
+    EXPECT_EQ(reports.Count("folder: \\"), 1);
+}
+
 TEST_F(Fat32, TheTopBitsOfALinkAreIgnored) {
     FatEditor fat(FatImage({.Bits = 32}).Add("FILE", Noise(1500)));
     const std::uint32_t first = fat.ClusterOf("FILE       ");
@@ -187,16 +195,34 @@ TEST_F(Fat32, TheTopBitsOfALinkAreIgnored) {
     EXPECT_TRUE(SameBytes(Read("FILE"), Noise(1500)));
 }
 
+TEST_F(Fat32, DataMayLieBeyondFourGigabytes) {
+    FatImage image({.Bits = 32, .Size = 5 * GiB, .SectorsPerCluster = 64});
+    // The hint where to look for a free cluster.
+    WriteAt(image.File(), 512 + 492, std::string_view("\0\x20\x02\0", 4));
+    image.Add("FAR/FILE", Noise(70000));
+
+    ASSERT_TRUE(volumes.Table().AddImage(image.File()) && volumes.OpenVolume(0, false));
+    ASSERT_GT(Entry("FAR").FileId * 32 * KiB, 4 * GiB);
+    EXPECT_TRUE(SameBytes(Read("FAR/FILE"), Noise(70000)));
+}
+
 TEST_F(Fat32, AFolderThatLostTheHighWordOfItsClusterIsFound) {
     FatImage image({.Bits = 32});
     image.Add("FILLER", std::string(32 * MiB, '\0')).Add("LOST/Still here.txt", Prose(900)).DeleteFolder("LOST");
     FatEditor fat(image);
-    const std::size_t highWord = fat.EntryOf("\xE5OST       ") + 0x14;
+    const std::size_t entry = fat.EntryOf("\xE5OST       ");
+    const std::size_t highWord = entry + 0x14;
     ASSERT_EQ(ByteView(fat.Data).U16(highWord), 1);
     Poke(fat.Data, highWord, 2, 0);
 
-    ASSERT_TRUE(Open(std::move(fat.Data)));
+    ASSERT_TRUE(Open(fat.Data));
     EXPECT_TRUE(SameFiles(ReadAll("xOST"), {{"Still here.txt", Prose(900)}}));
+
+    // A live entry has lost nothing, so a deleted folder that far on is not its own.
+    PokeText(fat.Data, entry, "L");
+    ASSERT_TRUE(Open(fat.Data));
+    EXPECT_THAT(Names("LOST"), IsEmpty());
+    EXPECT_EQ(reports.Count("\\LOST"), 1);
 }
 
 } // namespace

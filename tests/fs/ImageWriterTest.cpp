@@ -154,6 +154,18 @@ TEST_F(ImageWriter, AFailedWriteOrCloseIsReportedAndEndsTheProgress) {
     EXPECT_THAT(reports.Errors, ElementsAre(testing::HasSubstr("No space left"), testing::HasSubstr("Input/output")));
 }
 
+TEST_F(ImageWriter, AsksBetweenAnyTwoReadsAndWritesNoSectorThatWasNeverTried) {
+    Disk().BadSectors = {64, 65, 66};
+    int readsSincePause = 0;
+    Disk().OnRead = [&](std::uint64_t, std::size_t) { EXPECT_EQ(++readsSincePause, 1); };
+    volumes.OnProgress = [&](int, const std::string&) {
+        readsSincePause = 0;
+        return reports.Quiet();
+    };
+    EXPECT_FALSE(CopyDisk());
+    EXPECT_TRUE(SameBytes(ReadText(target), Sectors(0, 64) + std::string(512, '\0')));
+}
+
 TEST_F(ImageWriter, AStopLeavesWhatWasWritten) {
     stopAt = 50;
     EXPECT_FALSE(CopyDisk());

@@ -1,4 +1,5 @@
 #include "foundation/Format.h"
+#include "support/NtfsEditor.h"
 #include "support/VolumeBench.h"
 
 namespace partiscope {
@@ -8,7 +9,7 @@ using testing::Contains;
 using testing::IsEmpty;
 using testing::Not;
 
-constexpr std::size_t Cluster = 4 * KiB;
+constexpr std::size_t Cluster = NtfsEditor::Cluster;
 constexpr std::size_t Unit = 16 * Cluster;
 
 std::string Zeros(std::size_t count) {
@@ -103,64 +104,40 @@ TEST_F(NtfsFeatures, BytesPastTheInitializedSizeAreZeros) {
     EXPECT_TRUE(SameBytes(Read("half written.bin"), Noise(9005, 7) + Zeros(40011 - 9005)));
 }
 
-/// Finds the structures of a sound volume in order to damage them.
-class NtfsDamage : public VolumeBench {
+class NtfsDamage : public VolumeBench, protected NtfsEditor {
 protected:
-    static constexpr std::uint32_t Data = 0x80;
-    static constexpr std::uint32_t IndexAllocation = 0xA0;
-    static constexpr std::uint32_t IndexBitmap = 0xB0;
-
     void Load(const std::string& fixture) {
-        volume = LoadFixture(fixture);
-        ASSERT_TRUE(Open(volume));
+        Data = LoadFixture(fixture);
+        ASSERT_TRUE(Open(Data));
     }
 
-    std::size_t RecordOf(const std::string& path) {
-        const std::int64_t number = Entry(path).FileId;
-        std::size_t at = 0;
-        do
-            at = OffsetOf(volume, "FILE0", at + 1);
-        while (ByteView(volume).U32(at + 0x2C) != number);
-        return at;
-    }
-
+    std::size_t RecordOf(const std::string& path) { return NtfsEditor::RecordOf(Entry(path).FileId); }
     std::size_t AttributeOf(const std::string& path, std::uint32_t type) {
-        const std::size_t record = RecordOf(path);
-        std::size_t at = record + ByteView(volume).U16(record + 0x14);
-        while (ByteView(volume).U32(at) < type)
-            at += ByteView(volume).U16(at + 4);
-        return at;
-    }
-
-    std::size_t RunsOf(std::size_t attribute) const { return attribute + ByteView(volume).U16(attribute + 0x20); }
-
-    std::size_t ContentOf(std::size_t attribute) const {
-        const ByteView runs = ByteView(volume).From(RunsOf(attribute));
-        return runs.Unsigned(1 + (runs.U8(0) & 0x0F), runs.U8(0) >> 4) * Cluster;
+        return NtfsEditor::AttributeOf(Entry(path).FileId, type);
     }
 
     bool OpenWith(std::size_t offset, std::size_t width, std::uint64_t value) {
-        Bytes damaged = volume;
+        Bytes damaged = Data;
         Poke(damaged, offset, width, value);
         return Open(std::move(damaged));
     }
-
-    Bytes volume;
 };
 
 TEST_F(NtfsDamage, ADamagedRecordGivesNoForeignBytesAndSparesOtherFiles) {
     Load("ntfs");
     const std::size_t record = RecordOf("docs/letter.txt");
-    const std::size_t data = AttributeOf("docs/letter.txt", Data);
+    const std::size_t data = AttributeOf("docs/letter.txt", atData);
     const struct {
         const char* Name;
         std::size_t Offset, Width;
         std::uint64_t Value;
         std::optional<ErrorCode> Report;
     } rows[] = {
-        {"no signature", record, 4, 0, std::nullopt},
+        {"no signature", record, 4, 0, ErrorCode::NotFileRecord},
+        {"a free record", record + 0x16, 2, 0, ErrorCode::RecordAbsent},
+        {"a record that was used again", record + 0x10, 2, 9, ErrorCode::RecordAbsent},
         {"attributes outside the record", record + 0x14, 2, 0xFFF0, std::nullopt},
-        {"an attribute of no length", record + ByteView(volume).U16(record + 0x14) + 4, 4, 0, std::nullopt},
+        {"an attribute of no length", record + View().U16(record + 0x14) + 4, 4, 0, std::nullopt},
         {"an attribute longer than the record", data + 4, 4, 0xFFFFFFF0, std::nullopt},
         {"runs outside the attribute", data + 0x20, 2, 0xFFFF, ErrorCode::ClusterList},
         {"a run with fields of 15 bytes", RunsOf(data), 1, 0xFF, ErrorCode::ClusterList},
@@ -180,27 +157,27 @@ TEST_F(NtfsDamage, ADamagedRecordGivesNoForeignBytesAndSparesOtherFiles) {
     }
 }
 
-TEST_F(NtfsDamage, ATornRecordIsReadWithAWarning) {
+TEST_F(NtfsDamage, ATornRecordIsReadWithAnError) {
     Load("ntfs");
     ASSERT_TRUE(OpenWith(RecordOf("readme.txt") + 1022, 2, 0xBAD));
     EXPECT_EQ(Read("readme.txt"), Prose(100));
-    EXPECT_EQ(reports.Count(ErrorCode::Fixup), 1);
+    EXPECT_THAT(reports.Errors, testing::ElementsAre(testing::StartsWith(ErrorText(ErrorCode::Fixup))));
 }
 
 TEST_F(NtfsDamage, AnEncryptedFileGivesAWarningAndItsStoredBytes) {
     Load("ntfs");
-    ASSERT_TRUE(OpenWith(AttributeOf("docs/letter.txt", Data) + 0x0C, 2, 0x4000));
+    ASSERT_TRUE(OpenWith(AttributeOf("docs/letter.txt", atData) + 0x0C, 2, 0x4000));
     EXPECT_TRUE(SameBytes(Read("docs/letter.txt"), Prose(5000)));
     EXPECT_THAT(reports.Warnings, testing::ElementsAre(ErrorText(ErrorCode::Encrypted)));
 }
 
 TEST_F(NtfsDamage, TheMirrorStandsInForTheFirstRecord) {
     Load("ntfs");
-    ASSERT_TRUE(OpenWith(ByteView(volume).U64(0x30) * Cluster, 4, 0));
+    ASSERT_TRUE(OpenWith(View().U64(0x30) * Cluster, 4, 0));
     EXPECT_TRUE(SameFiles(ReadAll(), PlainFiles()));
     EXPECT_THAT(reports.Warnings, Contains(ErrorText(ErrorCode::MftDamaged)));
 
-    Poke(volume, 0x38, 8, ~std::uint64_t{0});
+    Poke(Data, 0x38, 8, ~std::uint64_t{0});
     EXPECT_FALSE(OpenWith(0x30, 8, 0));
     EXPECT_THAT(reports.Errors, Contains(ErrorText(ErrorCode::MftDamaged)));
 }
@@ -216,8 +193,8 @@ TEST_F(NtfsDamage, AnImpossibleGeometryFailsTheMountWithAReport) {
 
 TEST_F(NtfsDamage, ADamagedIndexBlockCostsOnlyItsOwnEntries) {
     Load("ntfs");
-    const std::size_t block = ContentOf(AttributeOf("docs/notes", IndexAllocation));
-    const std::size_t entry = block + 0x18 + ByteView(volume).U32(block + 0x18);
+    const std::size_t block = ContentOf(AttributeOf("docs/notes", atIndexAllocation));
+    const std::size_t entry = block + 0x18 + View().U32(block + 0x18);
     const std::tuple<const char*, std::size_t, std::uint16_t> rows[] = {
         {"entries outside the block", block + 0x18, 0xFFFF},
         {"an entry of no length", entry + 8, 0},
@@ -230,18 +207,78 @@ TEST_F(NtfsDamage, ADamagedIndexBlockCostsOnlyItsOwnEntries) {
     }
 }
 
-TEST_F(NtfsDamage, WithoutItsBitmapAnIndexIsListedWhole) {
+TEST_F(NtfsDamage, AnIndexIsListedByItsOwnPointersWhateverItsBitmapHasLost) {
     Load("ntfs-features");
-    ASSERT_TRUE(OpenWith(AttributeOf("thinned", IndexBitmap), 4, 0xFFFFFFFF));
-    const std::vector<std::string> names = Names("thinned");
-    EXPECT_GT(names.size(), 40U);
-    EXPECT_THAT(names, testing::IsSupersetOf({"entry 000.txt", "entry 399.txt"}));
+    const std::vector<std::string> sound = Names("thinned");
+    const std::size_t bitmap = AttributeOf("thinned", atBitmap);
+    const std::tuple<const char*, std::size_t, std::uint32_t> rows[] = {
+        {"no bitmap", bitmap, 0xFFFFFFFF}, {"all zeros", ContentOf(bitmap), 0}, {"one bit left", ContentOf(bitmap), 1}};
+    for (const auto& [name, offset, value] : rows) {
+        ASSERT_TRUE(OpenWith(offset, 4, value));
+        EXPECT_THAT(Names("thinned"), testing::UnorderedElementsAreArray(sound)) << name;
+    }
+}
+
+TEST_F(NtfsDamage, RecordsAreFoundWhateverSizesTheMftClaims) {
+    Load("ntfs");
+    const std::size_t data = NtfsEditor::AttributeOf(0, atData);
+    Poke(Data, data + 0x30, 8, 66 * KiB);
+    ASSERT_TRUE(OpenWith(data + 0x38, 8, 66 * KiB));
+    EXPECT_TRUE(SameFiles(ReadAll(), PlainFiles()));
+    EXPECT_TRUE(reports.Quiet());
+}
+
+TEST_F(NtfsDamage, DataMayLieBeyondFourGigabytes) {
+    Load("ntfs");
+    constexpr std::uint64_t Far = 4 * GiB / Cluster + 3;
+    const std::size_t runs = RunsOf(AttributeOf("docs/letter.txt", atData));
+    Poke(Data, runs, 6, 0x0231 | Far << 16);
+    Poke(Data, 0x28, 8, 5 * GiB / 512);
+    const auto image = WriteBytes(temp / "sparse.img", Data);
+    WriteAt(image, Far * Cluster, Noise(2 * Cluster));
+
+    host.Disks.Media.clear();
+    volumes.RescanDisks();
+    ASSERT_TRUE(volumes.Table().AddImage(image) && volumes.OpenVolume(0, false));
+    EXPECT_TRUE(SameBytes(Read("docs/letter.txt"), Noise(5000)));
+}
+
+TEST_F(NtfsDamage, AUnitMayEndEarlyUnlessWholeClustersStayUnread) {
+    Load("ntfs-features");
+    const std::size_t data = AttributeOf("packed/short.txt", atData);
+    const std::size_t unit = ContentOf(data);
+    const auto chunkThen = [](std::size_t length, const std::string& rest) {
+        std::string packed{static_cast<char>((length - 3) % 256), static_cast<char>(0x30 | (length - 3) / 256)};
+        return packed.append(length - 2, 'a').append(2, '\0').append(rest);
+    };
+    const struct {
+        const char* Name;
+        std::uint64_t Clusters;
+        std::string Packed;
+        bool Sound;
+    } rows[] = {
+        {"old data in the slack", 1, chunkThen(100, Noise(3000)), true},
+        {"a cluster for the end mark alone", 2, chunkThen(Cluster, ""), true},
+        {"a cluster for half the end mark", 2, chunkThen(Cluster - 1, ""), true},
+        {"a zeroed first header", 1, "", false},
+        {"a zeroed later header", 2, chunkThen(100, ""), false},
+        {"a zeroed header that begins a cluster", 2, chunkThen(Cluster, Noise(3000)), false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        PokeText(Data, unit, row.Packed + Zeros(2 * Cluster - row.Packed.size()));
+        ASSERT_TRUE(
+            OpenWith(RunsOf(data), 7,
+                     0x21 | row.Clusters << 8 | unit / Cluster << 16 | (0x01 | (16 - row.Clusters) << 8) << 32));
+        EXPECT_EQ(Read("packed/short.txt").size(), 10000U);
+        EXPECT_EQ(reports.Count(ErrorCode::Decompression) == 0, row.Sound);
+    }
 }
 
 TEST_F(NtfsDamage, ADamagedUnitIsReportedAndTheOthersAreRight) {
     Load("ntfs-features");
     // The chunk now begins with a reference to what lies before it.
-    ASSERT_TRUE(OpenWith(ContentOf(AttributeOf("packed/long.txt", Data)) + 2, 1, 0xFF));
+    ASSERT_TRUE(OpenWith(ContentOf(AttributeOf("packed/long.txt", atData)) + 2, 1, 0xFF));
     const std::string content = Read("packed/long.txt");
     EXPECT_TRUE(SameBytes(content.substr(4096), Prose(600 * KiB + 17).substr(4096)));
     EXPECT_THAT(reports.Errors, testing::ElementsAre(ErrorText(ErrorCode::Decompression)));
@@ -249,7 +286,7 @@ TEST_F(NtfsDamage, ADamagedUnitIsReportedAndTheOthersAreRight) {
 
 TEST_F(NtfsDamage, ABadSectorGivesZerosAndEveryOtherByteRight) {
     Load("ntfs");
-    Disk().BadSectors = {(VolumeStart + ContentOf(AttributeOf("docs/photo.bin", Data))) / 512 + 3};
+    Disk().BadSectors = {(VolumeStart + ContentOf(AttributeOf("docs/photo.bin", atData))) / 512 + 3};
     FileTree files = PlainFiles();
     files["docs/photo.bin"].replace(3 * 512, 512, Zeros(512));
     EXPECT_TRUE(SameFiles(ReadAll(), files));

@@ -56,6 +56,14 @@ TEST_F(VolumeManager, OpeningFindsAFloppyPutInSinceTheScanUnlessAJobRuns) {
     EXPECT_THAT(Names(), ElementsAre("letter"));
 }
 
+TEST_F(VolumeManager, ASourceThatNoLongerOpensIsReported) {
+    host.Disks.AddDrive(0, MakeDisk({{0x01, VolumeWith("file")}, {0x07, LoadFixture("ntfs")}}));
+    volumes.RescanDisks();
+    Disk().OpenError = std::make_error_code(std::errc::permission_denied);
+    EXPECT_FALSE(volumes.OpenVolume(0, false) || volumes.OpenVolume(1, false));
+    EXPECT_THAT(reports.Errors, ElementsAre("Can't open disk Permission denied", "Can't open disk Permission denied"));
+}
+
 TEST_F(VolumeManager, AnotherFileSystemIsNamedInAWarning) {
     host.Disks.AddDrive(0, MakeDisk({{0x83, Bytes(512)}}));
     volumes.RescanDisks();

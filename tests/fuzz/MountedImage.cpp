@@ -82,7 +82,7 @@ void MountedImage::WalkVolume(int partition, std::initializer_list<TFatReadMode>
     FileSystem& volume = *volumes_.FindVolume(partition);
     FolderWalk walk(volumes_, partition);
     TFsFindData entry;
-    if (!walk.Begin("\\", entry))
+    if (!walk.Begin(FolderPath(), entry))
         return;
     while (!walk.Done()) {
         if (!walk.Next(entry))
@@ -100,7 +100,7 @@ void MountedImage::ReadFile(FileSystem& volume, const TFsFindData& entry, TFatRe
     if (opensLeft_-- <= 0)
         return;
     const ErrorWatch errors;
-    const TFsFileHandle file = volume.OpenFile(mode, entry.FileId, entry.Size);
+    const TFsFileHandle file = volume.OpenFile(mode, entry.Ref(), entry.Size);
     if (!file)
         return;
 

@@ -6,7 +6,6 @@
 #include "host/linux/LinuxSystem.h"
 #include "ui/jobs/SaveJob.h"
 #include "ui/jobs/SearchJob.h"
-#include "ui/jobs/VolumePath.h"
 
 #include <iostream>
 
@@ -80,7 +79,7 @@ public:
         const ListingFilter filter = Filter();
         FolderWalk walk(volumes_, partition_);
         TFsFindData entry;
-        if (!walk.Begin(RootPath, entry))
+        if (!walk.Begin(FolderPath(), entry))
             return false;
         for (Lines lines; !walk.Done();) {
             if (!walk.Next(entry) || !filter.Shows(entry))
@@ -105,15 +104,12 @@ public:
         };
         const TSearchCriteria criteria{.Flags = text.empty() ? 0U : sfText, .Mask = mask, .Text = text};
         const RecycleBin none;
-        return SearchJob(volumes_, partition_, criteria, none, {print}).Scan(RootPath, rules_);
+        return SearchJob(volumes_, partition_, criteria, none, {print}).Scan(FolderPath(), rules_);
     }
 
     bool Save(const std::string& folder) {
-        TFsFindData own;
-        const TFsDirHandle root = volumes_.FindFirst(partition_, RootPath, own);
-        if (!root)
-            return false;
-        const TDirListEx entries = ListFolder(*root, Filter());
+        FolderEntries root(volumes_, partition_, FolderPath());
+        const TDirListEx entries = ListFolder(root, Filter());
         if (const auto error = files_.CreateFolders(folder)) {
             ReportError(rmNone, ErrorCode::CreateFolder, error, rlError, folder);
             return false;

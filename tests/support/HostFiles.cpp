@@ -60,6 +60,12 @@ fs::path WriteBytes(const fs::path& file, const Bytes& bytes) {
     return WriteText(file, ByteView(bytes).Text());
 }
 
+void WriteAt(const fs::path& file, std::uint64_t offset, std::string_view text) {
+    std::ofstream stream(file, std::ios::binary | std::ios::in);
+    if (!stream.seekp(static_cast<std::streamoff>(offset)).write(text.data(), std::ssize(text)).flush())
+        throw std::runtime_error("Cannot write " + file.string());
+}
+
 FileTree ReadTree(const fs::path& folder) {
     FileTree tree;
     for (const auto& entry : fs::recursive_directory_iterator(folder)) {

@@ -30,6 +30,8 @@ Bytes ReadBytes(const std::filesystem::path& file);
 /// Both create the folders on the way, and return `file`.
 std::filesystem::path WriteText(const std::filesystem::path& file, std::string_view text);
 std::filesystem::path WriteBytes(const std::filesystem::path& file, const Bytes& bytes);
+/// Changes part of a file, which grows by a hole if need be.
+void WriteAt(const std::filesystem::path& file, std::uint64_t offset, std::string_view text);
 
 /// Contents by relative path, with "/" between the names.
 using FileTree = std::map<std::string, std::string>;

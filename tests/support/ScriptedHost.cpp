@@ -138,9 +138,13 @@ public:
 
     host::CreatedFile CreateFile(const std::string& name) override {
         ++files_.CreateAttempts;
+        if (name == files_.RefusedName)
+            return std::errc::permission_denied;
         return Wrapped(files_, real_->CreateFile(name));
     }
-    std::error_code Enter(const std::string& name) override { return real_->Enter(name); }
+    std::error_code Enter(const std::string& name) override {
+        return name == files_.RefusedName ? std::make_error_code(std::errc::permission_denied) : real_->Enter(name);
+    }
     std::error_code Leave() override { return real_->Leave(); }
     std::uint64_t Id() const override { return real_->Id(); }
     host::Result<std::uint64_t> FreeBytes() const override {

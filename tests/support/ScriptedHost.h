@@ -135,6 +135,8 @@ public:
     /// How many more bytes can be written, whatever is announced.
     std::optional<std::uint64_t> WriteLimit;
     std::error_code CloseError;
+    /// No file or folder of this name may be created.
+    std::string RefusedName;
     /// How often a name has been tried for a new file.
     std::size_t CreateAttempts = 0;
 };

@@ -1,6 +1,7 @@
 #include "support/VolumeBench.h"
 
 #include "disk/BootSector.h"
+#include "ui/jobs/FolderEntries.h"
 
 namespace partiscope {
 
@@ -35,13 +36,12 @@ bool VolumeBench::Open(Bytes volume) {
     return volumes.OpenVolume(0, false) != nullptr;
 }
 
-std::vector<TFsFindData> VolumeBench::List(const std::string& folder) {
-    std::string path = '/' + folder;
-    std::ranges::replace(path, '/', '\\');
+std::vector<TFsFindData> VolumeBench::List(std::string folder) {
+    std::ranges::replace(folder, '/', '\\');
     std::vector<TFsFindData> entries;
-    TFsFindData entry;
-    for (const TFsDirHandle handle = volumes.FindFirst(0, path, entry); handle && handle->FindNext(entry);) {
-        if (!entry.IsDots())
+    if (const auto path = volumes.ResolvePath(0, '\\' + folder)) {
+        FolderEntries listed(volumes, 0, *path);
+        for (TFsFindData entry; listed.Next(entry);)
             entries.push_back(entry);
     }
     return entries;
@@ -65,7 +65,7 @@ TFsFindData VolumeBench::Entry(const std::string& path) {
 
 std::string VolumeBench::Read(const TFsFindData& entry, TFatReadMode mode) {
     std::string content;
-    if (const TFsFileHandle file = volumes.OpenFile(0, mode, entry.FileId, entry.Size)) {
+    if (const TFsFileHandle file = volumes.OpenFile(0, mode, entry)) {
         // Not zeros, which would hide a reader that leaves a hole unwritten.
         Bytes block(file->GetReadBlockSize(), 0xCC);
         for (std::size_t count = 1; count != 0 && !file->IsEof();) {

@@ -24,7 +24,7 @@ protected:
     ScriptedMedium& Disk() { return *host.Disks.Media.at(0); }
 
     /// Without "." and "..".
-    std::vector<TFsFindData> List(const std::string& folder = {});
+    std::vector<TFsFindData> List(std::string folder = {});
     std::vector<std::string> Names(const std::string& folder = {});
     /// Throws when there is none.
     TFsFindData Entry(const std::string& path);

@@ -10,6 +10,7 @@ namespace partiscope {
 
 constexpr std::size_t KiB = 1024;
 constexpr std::size_t MiB = 1024 * KiB;
+constexpr std::size_t GiB = 1024 * MiB;
 
 /// Contents in which no two clusters are alike. NTFS can compress the first, but not the second.
 /// tests/volumes/make-fixtures has the same two.

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "disk/SectorReader.h"
+#include "foundation/Format.h"
+#include "foundation/Report.h"
 #include "fs/fat/FatTable.h"
 
 namespace partiscope {
@@ -16,6 +18,15 @@ struct FatClusters {
     /// `cluster` is a data cluster.
     std::uint64_t OffsetOf(std::uint32_t cluster) const {
         return DataStart + std::uint64_t{cluster - 2} * ClusterBytes();
+    }
+    /// As many as a file of this size takes.
+    std::uint32_t ClustersFor(std::uint64_t size) const {
+        return static_cast<std::uint32_t>(std::min<std::uint64_t>(UnitsFor(size, ClusterBytes()), FatTable::NoEntry));
+    }
+
+    void ReportDamage(std::uint32_t cluster, std::error_code error = {}) const {
+        const std::uint64_t sector = Fat.IsDataCluster(cluster) ? OffsetOf(cluster) / Disk.SectorSize() : 0;
+        ReportError(rmFAT, ErrorCode::Read, error, rlError, FormatText("Cluster: %d; Sector:  %d", cluster, sector));
     }
 };
 

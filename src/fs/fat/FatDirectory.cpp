@@ -24,6 +24,13 @@ bool IsLongNamePiece(ByteView entry) {
     return entry.U8(0x0B) == 0x0F && entry.U8(0x0C) == 0;
 }
 
+bool LooksLikeAnEntry(ByteView entry) {
+    if (IsLongNamePiece(entry))
+        return entry.U16(0x1A) == 0;
+    return entry.U8(0x0B) < 0x40 && (entry.U8(0x0C) & ~(SmallLettersInBase | SmallLettersInExtension)) == 0 &&
+           std::ranges::all_of(entry.Sub(1, 10).Span(), [](std::uint8_t c) { return c >= ' '; });
+}
+
 std::uint8_t ShortNameChecksum(ByteView entry) {
     std::uint8_t sum = 0;
     for (const std::uint8_t byte : entry.Sub(0, 11).Span())
@@ -91,9 +98,24 @@ std::optional<FileTime> DosDateTimeToFileTime(std::uint16_t date, std::uint16_t 
     return ToFileTime(sys_days(calendarDay) + hour + minute + second);
 }
 
-TFatDirHandle::TFatDirHandle(const FatClusters& clusters, bool wideClusters, Bytes folderData, std::int64_t dirId)
-    : area_(clusters), wideClusters_(wideClusters), buffer_(std::move(folderData)), dirId_(dirId),
-      inDeletedArea_(dirId != 0 && clusters.Fat.IsClusterFree(static_cast<std::uint32_t>(dirId))) {}
+Bytes SectorsWithEntries(ByteView folderData) {
+    Bytes kept;
+    for (; !folderData.Empty(); folderData = folderData.From(StandardSector)) {
+        const ByteView sector = folderData.Clipped(0, StandardSector);
+        int votes = 0;
+        for (std::size_t at = 0; at < sector.Size(); at += FatEntryBytes) {
+            if (const ByteView entry = sector.Sub(at, FatEntryBytes); !IsEndMarker(entry))
+                votes += LooksLikeAnEntry(entry) ? 1 : -1;
+        }
+        if (votes > 0)
+            kept.insert(kept.end(), sector.Span().begin(), sector.Span().end());
+    }
+    return kept;
+}
+
+TFatDirHandle::TFatDirHandle(const FatClusters& clusters, bool wideClusters, Bytes folderData, std::int64_t dirId,
+                             bool deleted)
+    : area_(clusters), wideClusters_(wideClusters), buffer_(std::move(folderData)), dirId_(dirId), deleted_(deleted) {}
 
 bool TFatDirHandle::FindNext(TFsFindData& rec) {
     std::vector<ByteView> pieces;
@@ -101,7 +123,7 @@ bool TFatDirHandle::FindNext(TFsFindData& rec) {
         const ByteView entry = ByteView(buffer_).Sub(current_, FatEntryBytes);
         current_ += FatEntryBytes;
         if (IsEndMarker(entry)) {
-            inDeletedArea_ = true;
+            pastEndMarker_ = true;
         } else if (IsLongNamePiece(entry)) {
             pieces.push_back(entry);
         } else {
@@ -113,7 +135,7 @@ bool TFatDirHandle::FindNext(TFsFindData& rec) {
 }
 
 void TFatDirHandle::Decode(ByteView entry, std::span<const ByteView> pieces, TFsFindData& rec) const {
-    const bool deleted = inDeletedArea_ || entry.U8(0) == DeletedMark;
+    const bool deleted = deleted_ || pastEndMarker_ || entry.U8(0) == DeletedMark;
     // Outside FAT32 the high word is the handle of extended attributes.
     const std::uint32_t cluster = (wideClusters_ ? std::uint32_t{entry.U16(0x14)} << 16 : 0) | entry.U16(0x1A);
 

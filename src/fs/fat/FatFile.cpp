@@ -1,14 +1,9 @@
 #include "fs/fat/FatFile.h"
 
-#include "foundation/Format.h"
-
 namespace partiscope {
 
 TFatFile::TFatFile(const FatClusters& clusters, TFatReadMode mode, std::uint32_t firstCluster, std::uint64_t size)
-    : area_(clusters), mode_(mode), nextCluster_(firstCluster),
-      clustersLeft_(static_cast<std::uint32_t>(
-          std::min<std::uint64_t>(UnitsFor(size, clusters.ClusterBytes()), FatTable::NoEntry))),
-      size_(size) {
+    : area_(clusters), mode_(mode), nextCluster_(firstCluster), clustersLeft_(clusters.ClustersFor(size)), size_(size) {
     if (mode == frmChain)
         clustersLeft_ = area_.Fat.ChainLength(firstCluster, clustersLeft_, true);
     else if (mode == frmFreeClusters)
@@ -50,9 +45,7 @@ std::size_t TFatFile::ReadRun(MutableBytes buffer) {
 
 std::size_t TFatFile::Fail(std::uint32_t cluster, std::error_code error) {
     failed_ = true;
-    const std::uint64_t sector =
-        area_.Fat.IsDataCluster(cluster) ? area_.OffsetOf(cluster) / area_.Disk.SectorSize() : 0;
-    ReportError(rmFAT, ErrorCode::Read, error, rlError, FormatText("Cluster: %d; Sector:  %d", cluster, sector));
+    area_.ReportDamage(cluster, error);
     return 0;
 }
 

@@ -81,6 +81,20 @@ std::uint32_t FatTable::ChainLength(std::uint32_t first, std::uint32_t limit, bo
     return std::min(distinct, length);
 }
 
+std::optional<std::uint32_t> FatTable::FindBreak(std::uint32_t first, std::uint32_t count) const {
+    const std::uint32_t length = ChainLength(first, count);
+    bool jumped = false;
+    for (std::uint32_t i = 1, cluster = first; i <= length; ++i, cluster = GetFatEntry(cluster)) {
+        const std::uint32_t link = GetFatEntry(cluster);
+        const bool jumps = i < length && link != cluster + 1;
+        // A lost sector can take half of a FAT12 entry, and what is left of the link leads into another file.
+        if (link == 0 || (jumps && GetFatEntry(link - 1) == link) || (i == count && jumped && !IsEndOfChain(link)))
+            return cluster;
+        jumped |= jumps;
+    }
+    return std::nullopt;
+}
+
 std::uint32_t FatTable::NextFreeCluster(std::uint32_t cluster) const {
     // A damaged boot sector can claim millions of clusters more than the table has.
     for (const std::uint32_t count = GetFatEntryCount(); cluster < count && IsDataCluster(cluster); ++cluster) {

@@ -3,6 +3,8 @@
 #include "disk/PartitionTypes.h"
 #include "foundation/ByteView.h"
 
+#include <optional>
+
 namespace partiscope {
 
 /// One copy of the file allocation table, in memory.
@@ -28,6 +30,10 @@ public:
     std::uint32_t Successor(std::uint32_t cluster, bool overFree) const;
     /// How many clusters, up to `limit`, the chain has before it leaves the data area or runs into itself.
     std::uint32_t ChainLength(std::uint32_t first, std::uint32_t limit, bool overFree = false) const;
+    /// The cluster at which the chain of a live file of `count` clusters can no longer be trusted, although reading
+    /// can go on: its entry is free, it jumps into the middle of another chain, or it has jumped before and runs on
+    /// past the file's end.
+    std::optional<std::uint32_t> FindBreak(std::uint32_t first, std::uint32_t count) const;
     /// `NoEntry` when there is none from `cluster` on.
     std::uint32_t NextFreeCluster(std::uint32_t cluster) const;
 

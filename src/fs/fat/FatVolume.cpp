@@ -35,6 +35,10 @@ const char* LayoutFault(const FatParameters& boot, std::uint64_t readableBytes) 
     return nullptr;
 }
 
+bool BeginsWithDots(ByteView folder) {
+    return folder.U8(0) == '.' && folder.U8(FatEntryBytes) == '.';
+}
+
 bool HasEndMarker(ByteView cluster) {
     for (std::size_t at = 0; at < cluster.Size(); at += FatEntryBytes) {
         if (cluster.U8(at) == 0)
@@ -91,21 +95,32 @@ FatClusters TFAT::Clusters() {
     return {Disk(), fat_, boot_->FirstDataSector() * boot_->BytesPerSector};
 }
 
-TFsFileHandle TFAT::OpenFile(TFatReadMode mode, std::int64_t fileId, std::uint64_t size) {
-    return std::make_unique<TFatFile>(Clusters(), mode, static_cast<std::uint32_t>(fileId), size);
+TFsFileHandle TFAT::OpenFile(TFatReadMode mode, const EntryRef& file, std::uint64_t size) {
+    const auto first = static_cast<std::uint32_t>(file.FileId);
+    if (mode == frmChain && !file.Deleted) {
+        if (const auto cluster = fat_.FindBreak(first, Clusters().ClustersFor(size)))
+            Clusters().ReportDamage(*cluster);
+    }
+    return std::make_unique<TFatFile>(Clusters(), mode, first, size);
 }
 
-TFsDirHandle TFAT::FindFirstByRef(TFsFindData& rec, std::int64_t dirId) {
-    if (dirId == NoDirId)
+TFsDirHandle TFAT::FindFirstByRef(TFsFindData& rec, const EntryRef& folder) {
+    const ErrorWatch damage;
+    std::optional<FolderData> data;
+    if (folder.FileId == RootDirId())
+        data = ReadRoot();
+    else
+        data = folder.Deleted ? ReadDeletedFolder(folder.FileId) : ReadLiveFolder(folder.FileId);
+    if (!data)
         return nullptr;
-    auto folder = dirId == RootDirId() ? ReadRoot() : ReadSubfolder(dirId);
-    if (!folder)
-        return nullptr;
+    if (damage.SawError())
+        data->Entries = SectorsWithEntries(data->Entries);
+
     rec = OwnRecord();
-    rec.FileId = folder->Start;
-    rec.ParentId = folder->DirId;
-    return std::make_unique<TFatDirHandle>(Clusters(), boot_->FatType() == fkFat32, std::move(folder->Entries),
-                                           folder->DirId);
+    rec.FileId = data->Start;
+    rec.ParentId = data->DirId;
+    return std::make_unique<TFatDirHandle>(Clusters(), boot_->FatType() == fkFat32, std::move(data->Entries),
+                                           data->DirId, data->Deleted);
 }
 
 std::optional<TFAT::FolderData> TFAT::ReadRoot() {
@@ -121,14 +136,25 @@ std::optional<TFAT::FolderData> TFAT::ReadRoot() {
     return FolderData{std::move(entries), static_cast<std::int64_t>(sector), RootDirId()};
 }
 
-TFAT::FolderData TFAT::ReadSubfolder(std::int64_t dirId) {
+TFAT::FolderData TFAT::ReadLiveFolder(std::int64_t dirId) {
+    Bytes entries = ReadFolderChain(static_cast<std::uint32_t>(dirId));
+    if (!BeginsWithDots(entries))
+        ReportError(rmFAT, ErrorCode::None, {}, rlError, "Invalid dir");
+    return {std::move(entries), dirId, dirId};
+}
+
+TFAT::FolderData TFAT::ReadDeletedFolder(std::int64_t dirId) {
     const auto cluster = static_cast<std::uint32_t>(dirId);
     if (IsDirectoryCluster(cluster))
-        return {ReadFolderChain(cluster), dirId, dirId};
+        return fat_.IsClusterFree(cluster) ? FolderData{ReadFreedClusters(cluster, 1), dirId, dirId, true}
+                                           : ReadLiveFolder(dirId);
     LogLine("Invalid dir");
-    if (const auto found = FatAdvSearchEnabled ? FindLostFolder(cluster) : std::nullopt)
-        return {ReadLostFolder(*found), *found, *found};
-    return {{}, dirId, dirId};
+    const auto found = FatAdvSearchEnabled ? FindLostFolder(cluster) : std::nullopt;
+    if (!found)
+        return {{}, dirId, dirId, true};
+    LogLine(FormatText("Length:%d", fat_.ChainLength(*found, MaxLostFolderClusters)));
+    LogLine(FormatText("Found valid dir at:%d", *found));
+    return {ReadFreedClusters(*found, MaxLostFolderClusters), *found, *found, true};
 }
 
 Bytes TFAT::ReadFolderChain(std::uint32_t first) {
@@ -143,14 +169,10 @@ Bytes TFAT::ReadFolderChain(std::uint32_t first) {
             length = i;
     }
 
-    // Asking for one cluster at least has a root that lies nowhere reported.
-    Bytes entries(std::max(length, 1U) * clusterBytes);
+    Bytes entries(length * clusterBytes);
     entries.resize(TFatFile(Clusters(), frmChain, first, entries.size()).ReadFile(entries));
-
-    // A deleted folder has no chain any more; that is no damage.
-    const std::uint32_t link = fat_.GetFatEntry(last);
-    if (length > 0 && !fat_.IsEndOfChain(link) && !fat_.IsClusterFree(first))
-        ReportError(rmFAT, ErrorCode::Read, {}, rlError, FormatText("Cluster: %d; Sector:  %d", link, 0));
+    if (length == 0 || !fat_.IsEndOfChain(fat_.GetFatEntry(last)))
+        Clusters().ReportDamage(last);
     return entries;
 }
 
@@ -168,8 +190,8 @@ bool TFAT::ClaimForFolder(std::uint32_t cluster, std::uint32_t folder) {
 
 bool TFAT::IsDirectoryCluster(std::uint32_t cluster) {
     Bytes start(2 * FatEntryBytes);
-    return fat_.IsDataCluster(cluster) && !Disk().ReadBytes(start, Clusters().OffsetOf(cluster)) && start[0] == '.' &&
-           start[FatEntryBytes] == '.';
+    return fat_.IsDataCluster(cluster) && !Disk().ReadBytes(start, Clusters().OffsetOf(cluster)) &&
+           BeginsWithDots(start);
 }
 
 /// Some systems clear the high word of the cluster number when they delete an entry.
@@ -189,18 +211,17 @@ std::optional<std::uint32_t> TFAT::FindLostFolder(std::uint32_t cluster) {
     return std::nullopt;
 }
 
-Bytes TFAT::ReadLostFolder(std::uint32_t first) {
-    LogLine(FormatText("Length:%d", fat_.ChainLength(first, MaxLostFolderClusters)));
+/// Deleting has cleared the chain, so the clusters are taken in a row, up to the one with the folder's end.
+Bytes TFAT::ReadFreedClusters(std::uint32_t first, std::uint32_t limit) {
     Bytes entries;
     Bytes cluster(GetClusterSize());
-    for (std::uint32_t number = first; number - first < MaxLostFolderClusters; ++number) {
+    for (std::uint32_t number = first; number - first < limit; ++number) {
         if (!fat_.IsDataCluster(number) || Disk().ReadBytes(cluster, Clusters().OffsetOf(number)))
             break;
         entries.insert(entries.end(), cluster.begin(), cluster.end());
         if (HasEndMarker(cluster))
             break;
     }
-    LogLine(FormatText("Found valid dir at:%d", first));
     return entries;
 }
 

@@ -20,8 +20,8 @@ public:
     bool Mount() override;
     bool Init(std::uint8_t fatCopy) override { return LoadFatCopy(fatCopy); }
     std::int64_t RootDirId() const override { return 0; }
-    TFsDirHandle FindFirstByRef(TFsFindData& rec, std::int64_t dirId) override;
-    TFsFileHandle OpenFile(TFatReadMode mode, std::int64_t fileId, std::uint64_t size) override;
+    TFsDirHandle FindFirstByRef(TFsFindData& rec, const EntryRef& folder) override;
+    TFsFileHandle OpenFile(TFatReadMode mode, const EntryRef& file, std::uint64_t size) override;
 
 private:
     struct FolderData {
@@ -29,18 +29,20 @@ private:
         /// The first cluster; for a root area, its first sector.
         std::int64_t Start = 0;
         std::int64_t DirId = 0;
+        bool Deleted = false;
     };
 
     bool LoadFatCopy(std::uint8_t copy);
     FatClusters Clusters();
 
     std::optional<FolderData> ReadRoot();
-    FolderData ReadSubfolder(std::int64_t dirId);
+    FolderData ReadLiveFolder(std::int64_t dirId);
+    FolderData ReadDeletedFolder(std::int64_t dirId);
     Bytes ReadFolderChain(std::uint32_t first);
     bool ClaimForFolder(std::uint32_t cluster, std::uint32_t folder);
     bool IsDirectoryCluster(std::uint32_t cluster);
     std::optional<std::uint32_t> FindLostFolder(std::uint32_t cluster);
-    Bytes ReadLostFolder(std::uint32_t first);
+    Bytes ReadFreedClusters(std::uint32_t first, std::uint32_t limit);
 
     /// Set by a successful `Mount`.
     std::optional<FatParameters> boot_;

@@ -78,4 +78,17 @@ const TRunRecord* TAttrStream::RunAt(std::uint64_t offset) const {
     return run != runs_.end() && run->StartOffset <= offset ? &*run : nullptr;
 }
 
+std::optional<std::uint64_t> TAttrStream::StoredBytes(std::uint64_t offset, std::uint64_t end) const {
+    std::uint64_t stored = 0;
+    while (offset < end) {
+        const TRunRecord* run = RunAt(offset);
+        if (run == nullptr)
+            return std::nullopt;
+        const std::uint64_t length = std::min(end, run->EndOffset) - offset;
+        stored += run->VolumeOffset ? length : 0;
+        offset += length;
+    }
+    return stored;
+}
+
 } // namespace partiscope

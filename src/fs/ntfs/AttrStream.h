@@ -36,6 +36,8 @@ public:
     const Bytes* ResidentValue() const { return resident_ ? &*resident_ : nullptr; }
     /// Null where no run covers the offset.
     const TRunRecord* RunAt(std::uint64_t offset) const;
+    /// How many bytes of the range have clusters; empty when the runs do not cover it.
+    std::optional<std::uint64_t> StoredBytes(std::uint64_t offset, std::uint64_t end) const;
 
 private:
     bool exists_ = false;

@@ -50,6 +50,7 @@ bool LzntDecoder::LzntDecompressUnit(ByteView packed, MutableBytes plain) {
         done += ChunkBytes;
         packed = packed.From(2 + length);
     }
+    unread_ = done < plain.size() ? packed : ByteView();
     done = std::min(done, plain.size());
     std::copy_n(unit_.begin(), done, plain.begin());
     std::ranges::fill(plain.subspan(done), 0);

@@ -10,6 +10,8 @@ public:
     /// Fills all of `plain`, with zeros where `packed` gives nothing. False when the data is damaged; `plain` then
     /// holds what could be decoded.
     bool LzntDecompressUnit(ByteView packed, MutableBytes plain);
+    /// What was left of `packed`, from the end mark on, when the last unit ended before `plain` was full.
+    ByteView Unread() const { return unread_; }
 
 private:
     /// Decodes into `unit_` from `start` on and returns the number of bytes that the chunk gave.
@@ -18,6 +20,7 @@ private:
     /// Both have spare room at the end, so that the inner loop can copy whole words without looking.
     Bytes chunk_;
     Bytes unit_;
+    ByteView unread_;
     bool damaged_ = false;
 };
 

@@ -1,12 +1,10 @@
 #include "fs/ntfs/MftRecord.h"
 
-#include "foundation/Report.h"
-
 #include <set>
 
 namespace partiscope {
 
-void ApplyFixups(MutableBytes block) {
+bool ApplyFixups(MutableBytes block) {
     // The stride is the same whatever the sector size.
     constexpr std::size_t Stride = 512;
     const ByteView view(block);
@@ -14,16 +12,15 @@ void ApplyFixups(MutableBytes block) {
     const std::size_t entries = view.U16(6);
     const std::uint16_t check = view.U16(array);
 
+    bool whole = true;
     std::size_t i = 1;
     for (; i < entries && i * Stride <= block.size() && view.Has(array + 2 * i, 2); ++i) {
         const std::size_t at = i * Stride - 2;
-        if (view.U16(at) != check)
-            ReportError(rmNTFS, ErrorCode::Fixup, {}, rlWarning);
+        whole &= view.U16(at) == check;
         block[at] = view.U8(array + 2 * i);
         block[at + 1] = view.U8(array + 2 * i + 1);
     }
-    if (i < entries || i * Stride <= block.size())
-        ReportError(rmNTFS, ErrorCode::Fixup, {}, rlError);
+    return whole && i >= entries && i * Stride > block.size();
 }
 
 bool AttributeKey::Matches(std::uint32_t type, ByteView utf16Name) const {
@@ -41,9 +38,11 @@ bool Attribute::Is(const AttributeKey& key) const {
            key.Matches(bytes_.U32(0), bytes_.Sub(bytes_.U16(0x0A), 2 * key.Name.size()));
 }
 
-MftRecord::MftRecord(Bytes bytes) : bytes_(std::move(bytes)) {
-    if (IsFileRecord())
-        ApplyFixups(bytes_);
+MftRecord::MftRecord(Bytes bytes) : bytes_(std::move(bytes)), torn_(IsFileRecord() && !ApplyFixups(bytes_)) {}
+
+bool MftRecord::Extends(std::int64_t number, const MftRecord& base) const {
+    const std::uint64_t owner = View().U64(0x20);
+    return Holds(0) && owner != 0 && RefToRecordNumber(owner) == number && base.HasSequence(RefToSequence(owner));
 }
 
 std::vector<Attribute> MftRecord::Find(const AttributeKey& key) const {

@@ -6,21 +6,27 @@
 
 namespace partiscope {
 
+constexpr std::uint32_t atStandardInformation = 0x10;
 constexpr std::uint32_t atAttributeList = 0x20;
 constexpr std::uint32_t atFileName = 0x30;
 constexpr std::uint32_t atData = 0x80;
 constexpr std::uint32_t atIndexRoot = 0x90;
 constexpr std::uint32_t atIndexAllocation = 0xA0;
 constexpr std::uint32_t atBitmap = 0xB0;
+constexpr std::uint32_t atReparsePoint = 0xC0;
 
 /// Drops the sequence number of a file reference.
 constexpr std::int64_t RefToRecordNumber(std::uint64_t reference) {
     return static_cast<std::uint32_t>(reference);
 }
 
-/// Puts back the words that the update sequence displaced in an MFT record or index block. A block that was only
-/// partly written is reported and used all the same.
-void ApplyFixups(MutableBytes block);
+constexpr std::uint16_t RefToSequence(std::uint64_t reference) {
+    return static_cast<std::uint16_t>(reference >> 48);
+}
+
+/// Puts back the words that the update sequence displaced in an MFT record or index block. False for a torn one, whose
+/// sectors were not all written at one time; it is fixed all the same.
+[[nodiscard]] bool ApplyFixups(MutableBytes block);
 
 /// Which attribute of a file is meant. The name is ASCII, and empty for the unnamed one.
 struct AttributeKey {
@@ -63,16 +69,22 @@ public:
 
     bool IsFileRecord() const { return View().Sub(0, 4).Text() == "FILE"; }
     bool IsDirectory() const { return (View().U16(0x16) & 2) != 0; }
-    /// The record that this one extends; 0 when it extends none.
-    std::int64_t BaseRecord() const { return RefToRecordNumber(View().U64(0x20)); }
+    bool IsTorn() const { return torn_; }
+    /// Whether the record is in use, and by the file that a reference with this sequence number meant.
+    bool Holds(std::uint16_t sequence) const { return (View().U16(0x16) & 1) != 0 && HasSequence(sequence); }
+    /// Whether it is in use as a further record of the file whose base record is given.
+    bool Extends(std::int64_t number, const MftRecord& base) const;
 
     /// Those before the end marker, or before the first that does not fit. They point into this record.
     std::vector<Attribute> Find(const AttributeKey& key) const;
 
 private:
     ByteView View() const { return bytes_; }
+    /// A reference without a sequence number means any.
+    bool HasSequence(std::uint16_t sequence) const { return sequence == 0 || sequence == View().U16(0x10); }
 
     Bytes bytes_;
+    bool torn_;
 };
 
 /// The records that an attribute list names for an attribute, each once, in the list's order.

@@ -16,35 +16,15 @@ MutableBytes UpTo(MutableBytes buffer, std::uint64_t limit) {
     return buffer.first(std::min<std::uint64_t>(buffer.size(), limit));
 }
 
-/// The part of a buffer for `offset` that lies below the stream's initialized size. The rest is zeroed.
-MutableBytes InitializedPart(const TAttrStream& stream, std::uint64_t offset, MutableBytes buffer) {
-    const MutableBytes part = UpTo(buffer, stream.InitializedSize() - std::min(stream.InitializedSize(), offset));
+/// The part of a buffer for `offset` that lies below `initialized`. The rest is zeroed.
+MutableBytes InitializedPart(std::uint64_t initialized, std::uint64_t offset, MutableBytes buffer) {
+    const MutableBytes part = UpTo(buffer, initialized - std::min(initialized, offset));
     std::ranges::fill(buffer.subspan(part.size()), 0);
     return part;
 }
 
-/// How many bytes of the range have clusters; empty when the runs do not cover it.
-std::optional<std::uint64_t> StoredBytes(const TAttrStream& stream, std::uint64_t offset, std::uint64_t end) {
-    std::uint64_t stored = 0;
-    while (offset < end) {
-        const TRunRecord* run = stream.RunAt(offset);
-        if (run == nullptr)
-            return std::nullopt;
-        const std::uint64_t length = std::min(end, run->EndOffset) - offset;
-        stored += run->VolumeOffset ? length : 0;
-        offset += length;
-    }
-    return stored;
-}
-
-} // namespace
-
-StreamRead ReadStream(TDskIO& disk, const TAttrStream& stream, std::uint64_t offset, MutableBytes buffer) {
-    if (const Bytes* value = stream.ResidentValue()) {
-        const ByteView part = ByteView(*value).Clipped(offset, buffer.size());
-        std::ranges::copy(part.Span(), buffer.begin());
-        return {part.Size(), {}};
-    }
+StreamRead ReadInitialized(TDskIO& disk, const TAttrStream& stream, std::uint64_t initialized, std::uint64_t offset,
+                           MutableBytes buffer) {
     std::size_t done = 0;
     while (done < buffer.size()) {
         const std::uint64_t at = offset + done;
@@ -55,11 +35,26 @@ StreamRead ReadStream(TDskIO& disk, const TAttrStream& stream, std::uint64_t off
         if (!run->VolumeOffset)
             std::ranges::fill(part, 0);
         else if (const auto error =
-                     disk.ReadBytes(InitializedPart(stream, at, part), *run->VolumeOffset + at - run->StartOffset))
+                     disk.ReadBytes(InitializedPart(initialized, at, part), *run->VolumeOffset + at - run->StartOffset))
             return {done, error};
         done += part.size();
     }
     return {done, {}};
+}
+
+} // namespace
+
+StreamRead ReadStream(TDskIO& disk, const TAttrStream& stream, std::uint64_t offset, MutableBytes buffer) {
+    if (const Bytes* value = stream.ResidentValue()) {
+        const ByteView part = ByteView(*value).Clipped(offset, buffer.size());
+        std::ranges::copy(part.Span(), buffer.begin());
+        return {part.Size(), {}};
+    }
+    return ReadInitialized(disk, stream, stream.InitializedSize(), offset, buffer);
+}
+
+StreamRead ReadRuns(TDskIO& disk, const TAttrStream& stream, std::uint64_t offset, MutableBytes buffer) {
+    return ReadInitialized(disk, stream, offset + buffer.size(), offset, buffer);
 }
 
 TNtfsFile::TNtfsFile(TDskIO& disk, TAttrStream stream, std::int64_t recordNumber)
@@ -97,7 +92,7 @@ StreamRead TNtfsFile::ReadUnits(MutableBytes buffer) {
 }
 
 StreamRead TNtfsFile::ReadUnit(std::uint64_t offset, MutableBytes plain) {
-    const auto stored = StoredBytes(stream_, offset, offset + unitBytes_);
+    const auto stored = stream_.StoredBytes(offset, offset + unitBytes_);
     if (!stored)
         return {};
     // A unit that did not shrink is stored as it is, and a unit of zeros not at all.
@@ -107,12 +102,26 @@ StreamRead TNtfsFile::ReadUnit(std::uint64_t offset, MutableBytes plain) {
     packed_.resize(*stored);
     if (const StreamRead read = GatherPackedData(offset); read.Error)
         return {0, read.Error};
-    if (!decoder_.LzntDecompressUnit(packed_, InitializedPart(stream_, offset, plain))) {
+    if (!decoder_.LzntDecompressUnit(packed_, InitializedPart(stream_.InitializedSize(), offset, plain)) ||
+        UnitEndedTooEarly()) {
         ReportError(rmNTFS, ErrorCode::Decompression, {}, rlError);
         ReportError(rmNTFS, ErrorCode::Decompression, {}, rlWarning,
                     FormatText("Offset: %d  Size %d", offset, unitBytes_));
     }
     return {plain.size(), {}};
+}
+
+/// A zeroed chunk header reads as the end mark. A sound unit may end early too, and have anything in the slack of its
+/// last cluster, but it takes no cluster that it does not need.
+bool TNtfsFile::UnitEndedTooEarly() const {
+    constexpr std::size_t EndMarkBytes = 2;
+    const ByteView unread = decoder_.Unread();
+    if (unread.Size() < disk_.ClusterSize())
+        return false;
+    const bool clusterForTheMark = unread.Size() < packed_.size() &&
+                                   unread.Size() < disk_.ClusterSize() + EndMarkBytes &&
+                                   std::ranges::count(unread.Span(), 0) == std::ssize(unread.Span());
+    return !clusterForTheMark;
 }
 
 StreamRead TNtfsFile::GatherPackedData(std::uint64_t offset) {

@@ -16,6 +16,8 @@ struct StreamRead {
 /// Reads a stream as it is stored, without decompressing it. Sparse runs and the part that was never initialized
 /// give zeros. It reports nothing.
 StreamRead ReadStream(TDskIO& disk, const TAttrStream& stream, std::uint64_t offset, MutableBytes buffer);
+/// The same for what the clusters hold, whatever the stream's sizes say.
+StreamRead ReadRuns(TDskIO& disk, const TAttrStream& stream, std::uint64_t offset, MutableBytes buffer);
 
 /// The content of one attribute, decompressed where it is compressed.
 class TNtfsFile final : public FileReader {
@@ -33,6 +35,7 @@ private:
     /// `plain` ends with the unit or with the file.
     StreamRead ReadUnit(std::uint64_t offset, MutableBytes plain);
     StreamRead GatherPackedData(std::uint64_t offset);
+    bool UnitEndedTooEarly() const;
 
     TDskIO& disk_;
     TAttrStream stream_;

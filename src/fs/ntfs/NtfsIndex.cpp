@@ -15,6 +15,8 @@ constexpr std::size_t BatchBytes = 0x10000;
 struct TDirItem {
     ByteView Fields;
 
+    bool HasSubnode() const { return (Fields.U8(0x0C) & 1) != 0; }
+    std::uint64_t SubnodeVcn() const { return Fields.U64(Fields.Size() - 8); }
     bool IsLast() const { return (Fields.U8(0x0C) & 2) != 0; }
     bool HoldsItsName() const { return Fields.Has(0x52, NameBytes()); }
     /// The short alias of a file that is listed under its long name.
@@ -33,6 +35,7 @@ struct TDirItem {
                .LastWriteTime = Fields.U64(0x20),
                .FileId = RefToRecordNumber(FileRef()),
                .ParentId = static_cast<std::int64_t>(ParentRef()),
+               .Sequence = RefToSequence(FileRef()),
                .Attributes = (stored & ~(HasNameIndex | faDeleted)) | ((stored & HasNameIndex) != 0 ? faDirectory : 0)};
         AssignFromUtf16(rec.FileName, Fields.Sub(0x52, NameBytes()));
     }
@@ -43,25 +46,22 @@ struct TDirItem {
 TNtfsDirHandle::TNtfsDirHandle(TDskIO& disk, FolderIndex index)
     : disk_(disk), index_(std::move(index)),
       blockCount_(std::min(index_.Allocation.DataSize(), disk.ReadableBytes()) / index_.BlockSize) {
-    if (!index_.Bitmap.empty())
-        blockCount_ = std::min<std::uint64_t>(blockCount_, 8 * index_.Bitmap.size());
     BeginNode(ByteView(index_.Root).From(RootNodeHeader));
 }
 
 bool TNtfsDirHandle::FindNext(TFsFindData& rec) {
-    while (!entries_.Empty() || NextNode()) {
+    while (inNode_ || NextNode()) {
         const TDirItem item{entries_.Sub(0, entries_.U16(8))};
-        if (item.IsLast()) {
-            entries_ = {};
-        } else if (!item.HoldsItsName()) {
-            entries_ = {};
+        entries_ = entries_.From(item.Fields.Size());
+        inNode_ = !item.IsLast() && item.HoldsItsName();
+        // Every node, even an empty one, ends with its closing entry.
+        if (!inNode_ && !item.IsLast())
             ReportDamage(ErrorCode::NotNameIndex);
-        } else {
-            entries_ = entries_.From(item.Fields.Size());
-            if (!item.IsDosName()) {
-                item.Fill(rec);
-                return true;
-            }
+        else if (item.HasSubnode())
+            FollowPointer(item.SubnodeVcn());
+        if (inNode_ && !item.IsDosName()) {
+            item.Fill(rec);
+            return true;
         }
     }
     return false;
@@ -69,64 +69,78 @@ bool TNtfsDirHandle::FindNext(TFsFindData& rec) {
 
 void TNtfsDirHandle::BeginNode(ByteView nodeHeader) {
     entries_ = nodeHeader.Clipped(0, nodeHeader.U32(4)).From(nodeHeader.U32(0));
-    // Even an empty node has its closing entry.
-    if (entries_.Empty())
-        ReportDamage(ErrorCode::NotNameIndex);
+    inNode_ = true;
 }
 
 bool TNtfsDirHandle::NextNode() {
-    while (entries_.Empty()) {
-        if (blocks_.empty() && !ReadBlocks())
+    while (!inNode_) {
+        if (blocks_.empty() && !ReadMarkedBlocks() && !ReadUnmarkedBlock())
             return false;
         const MutableBytes block = blocks_.first(index_.BlockSize);
         blocks_ = blocks_.subspan(index_.BlockSize);
 
-        const bool blank = ByteView(block).U64(0) == 0;
-        if (ByteView(block).Sub(0, 4).Text() != "INDX" && !(blank && index_.Bitmap.empty()))
+        if (ByteView(block).Sub(0, 4).Text() != "INDX")
             ReportDamage(ErrorCode::BlockSignature);
-        if (!blank) {
-            ApplyFixups(block);
-            BeginNode(ByteView(block).From(BlockNodeHeader));
-        }
+        if (const bool blank = ByteView(block).U64(0) == 0; blank)
+            continue;
+        if (!ApplyFixups(block))
+            ReportDamage(ErrorCode::Fixup);
+        BeginNode(ByteView(block).From(BlockNodeHeader));
     }
     return true;
 }
 
-/// A free block still holds the names that it held last, and they are those of deleted files.
-bool TNtfsDirHandle::IsInUse(std::uint64_t block) const {
-    return index_.Bitmap.empty() || (ByteView(index_.Bitmap).U8(block / 8) >> block % 8 & 1) != 0;
+bool TNtfsDirHandle::IsMarked(std::uint64_t block) const {
+    return (ByteView(index_.Bitmap).U8(block / 8) >> block % 8 & 1) != 0;
 }
 
-/// Reads the next blocks in use that lie in a row. What cannot be read is reported and passed over.
-bool TNtfsDirHandle::ReadBlocks() {
-    const std::size_t blockSize = index_.BlockSize;
-    while (blocks_.empty() && nextBlock_ < blockCount_) {
-        const std::uint64_t first = nextBlock_;
-        std::size_t bytes = 0;
-        for (; bytes < BatchBytes && nextBlock_ < blockCount_ && IsInUse(nextBlock_); ++nextBlock_)
-            bytes += blockSize;
-        if (bytes == 0) {
-            ++nextBlock_;
-            continue;
-        }
-        // A damaged index can claim terabytes that are not stored, and their zeros hold no names.
-        if (const TRunRecord* run = index_.Allocation.RunAt(first * blockSize);
-            run != nullptr && (!run->VolumeOffset || first * blockSize >= index_.Allocation.InitializedSize())) {
-            if (!index_.Bitmap.empty())
-                ReportDamage(ErrorCode::BlockSignature);
-            nextBlock_ = UnitsFor(run->EndOffset, blockSize);
-            continue;
-        }
-        buffer_.resize(bytes);
-        const StreamRead read = ReadStream(disk_, index_.Allocation, first * blockSize, buffer_);
-        blocks_ = std::span(buffer_).first(read.Count - read.Count % blockSize);
-        if (read.Count < bytes) {
-            ReportDamage(ErrorCode::Read, read.Error);
-            const TRunRecord* failed = index_.Allocation.RunAt(first * blockSize + read.Count);
-            nextBlock_ = failed != nullptr ? UnitsFor(failed->EndOffset, blockSize) : blockCount_;
-        }
+void TNtfsDirHandle::FollowPointer(std::uint64_t vcn) {
+    // Where a cluster holds several blocks, pointers count in 512 bytes instead.
+    const std::uint32_t unit = disk_.ClusterSize() <= index_.BlockSize ? disk_.ClusterSize() : StandardSector;
+    const std::uint64_t block = vcn / (index_.BlockSize / unit);
+    if (block >= blockCount_)
+        ReportDamage(ErrorCode::Read);
+    else if (!IsMarked(block) && unmarked_.insert(block).second)
+        unmarkedLeft_.push_back(block);
+}
+
+/// Reads the next marked blocks that lie in a row.
+bool TNtfsDirHandle::ReadMarkedBlocks() {
+    const std::uint64_t end = std::min<std::uint64_t>(blockCount_, 8 * index_.Bitmap.size());
+    while (blocks_.empty() && nextBlock_ < end) {
+        std::uint64_t count = 0;
+        while (count * index_.BlockSize < BatchBytes && nextBlock_ + count < end && IsMarked(nextBlock_ + count))
+            ++count;
+        nextBlock_ = count > 0 ? ReadBlocks(nextBlock_, count) : nextBlock_ + 1;
     }
     return !blocks_.empty();
+}
+
+bool TNtfsDirHandle::ReadUnmarkedBlock() {
+    for (; blocks_.empty() && !unmarkedLeft_.empty(); unmarkedLeft_.pop_back())
+        ReadBlocks(unmarkedLeft_.back(), 1);
+    return !blocks_.empty();
+}
+
+/// What cannot be read is reported and passed over. Returns the block to go on with.
+std::uint64_t TNtfsDirHandle::ReadBlocks(std::uint64_t first, std::uint64_t count) {
+    const std::size_t blockSize = index_.BlockSize;
+    const TAttrStream& allocation = index_.Allocation;
+    const std::uint64_t offset = first * blockSize;
+    // A damaged index can claim terabytes that are not stored, and their zeros hold no names.
+    if (const TRunRecord* run = allocation.RunAt(offset);
+        run != nullptr && (!run->VolumeOffset || offset >= allocation.InitializedSize())) {
+        ReportDamage(ErrorCode::BlockSignature);
+        return UnitsFor(run->EndOffset, blockSize);
+    }
+    buffer_.resize(count * blockSize);
+    const StreamRead read = ReadStream(disk_, allocation, offset, buffer_);
+    blocks_ = std::span(buffer_).first(read.Count - read.Count % blockSize);
+    if (read.Count == buffer_.size())
+        return first + count;
+    ReportDamage(ErrorCode::Read, read.Error);
+    const TRunRecord* failed = allocation.RunAt(offset + read.Count);
+    return failed != nullptr ? UnitsFor(failed->EndOffset, blockSize) : blockCount_;
 }
 
 void TNtfsDirHandle::ReportDamage(ErrorCode code, std::error_code error) const {

@@ -3,6 +3,8 @@
 #include "fs/FileSystem.h"
 #include "fs/ntfs/AttrStream.h"
 
+#include <unordered_set>
+
 namespace partiscope {
 
 /// The three attributes that make up a folder's index of names.
@@ -11,12 +13,14 @@ struct FolderIndex {
     Bytes Root;
     /// Does not exist in a small folder.
     TAttrStream Allocation;
-    /// One bit for each block in use. Empty when it cannot be read, and every block is then listed.
+    /// One bit for each block in use. Empty when it cannot be read.
     Bytes Bitmap;
     std::uint32_t BlockSize = 0;
 };
 
 /// Lists a folder's index in the order of its blocks, a few of them at a time, without looking at the files' records.
+/// A free block still holds the names that it held last, so a block is listed only if the bitmap marks it or, since the
+/// bitmap may be damaged, a listed node points to it.
 class TNtfsDirHandle final : public FolderReader {
 public:
     TNtfsDirHandle(TDskIO& disk, FolderIndex index);
@@ -24,9 +28,12 @@ public:
     bool FindNext(TFsFindData& rec) override;
 
 private:
-    bool IsInUse(std::uint64_t block) const;
+    bool IsMarked(std::uint64_t block) const;
+    void FollowPointer(std::uint64_t vcn);
     bool NextNode();
-    bool ReadBlocks();
+    bool ReadMarkedBlocks();
+    bool ReadUnmarkedBlock();
+    std::uint64_t ReadBlocks(std::uint64_t first, std::uint64_t count);
     void BeginNode(ByteView nodeHeader);
     void ReportDamage(ErrorCode code, std::error_code error = {}) const;
 
@@ -34,10 +41,14 @@ private:
     FolderIndex index_;
     std::uint64_t blockCount_;
     std::uint64_t nextBlock_ = 0;
+    /// The blocks that nodes have pointed to although the bitmap has them free, and those of them not yet read.
+    std::unordered_set<std::uint64_t> unmarked_;
+    std::vector<std::uint64_t> unmarkedLeft_;
     Bytes buffer_;
     /// What is left to list of `buffer_`, and of the present node.
     MutableBytes blocks_;
     ByteView entries_;
+    bool inNode_ = false;
 };
 
 } // namespace partiscope

@@ -23,6 +23,10 @@ void LogLine(std::string_view text, ErrorCode code = ErrorCode::None) {
     ReportError(rmNTFS, code, {}, rlDebug, text);
 }
 
+void ReportDamage(ErrorCode code, std::int64_t record) {
+    ReportError(rmNTFS, code, {}, rlError, FormatText("File: %d", record));
+}
+
 /// The boot sector gives small sizes as a count, and large ones as a negative power of two.
 std::uint64_t PowerOrCount(std::uint8_t field, std::uint64_t unit) {
     if (field <= 0x80)
@@ -80,6 +84,8 @@ bool TNTFS::LoadMft(std::uint64_t firstCluster) {
         Disk().ReadBytes(bytes, firstCluster * GetClusterSize()))
         return false;
     MftRecord record(std::move(bytes));
+    if (record.IsTorn())
+        ReportError(rmNTFS, ErrorCode::Fixup, {}, rlWarning, FormatText("File: %d", MftRecordNumber));
     if (record.IsFileRecord())
         CollectAttributes(WithAttributeList(MftRecordNumber, std::move(record)), {atData}, mftStream_);
     return mftStream_.Exists() && mftStream_.RunAt(0) != nullptr;
@@ -95,7 +101,7 @@ void TNTFS::Analyze() {
 
 /// Nothing consults the bitmap, so it is read only to tell whether it can be, and not kept.
 void TNTFS::LoadBitmap() {
-    const TFsFileHandle bitmap = OpenFile(frmChain, BitmapRecordNumber, 0);
+    const TFsFileHandle bitmap = OpenFile(frmChain, {BitmapRecordNumber}, 0);
     if (!bitmap) {
         LogLine("Error while retriving BitmapSize", ErrorCode::Bitmap);
         return;
@@ -118,20 +124,32 @@ void TNTFS::LoadBitmap() {
 std::optional<MftRecord> TNTFS::ReadRecord(std::int64_t number) {
     const std::uint64_t offset = std::uint64_t{static_cast<std::uint32_t>(number)} * mftRecordSize_;
     Bytes bytes(mftRecordSize_);
-    const StreamRead read = ReadStream(Disk(), mftStream_, offset, bytes);
-    if (read.Count == bytes.size())
-        return MftRecord(std::move(bytes));
-    ReportError(rmNTFS, read.Error ? ErrorCode::Read : ErrorCode::RecordAbsent, read.Error, rlError,
-                FormatText("No file for Inode %d", number));
-    return std::nullopt;
+    // The sizes in the MFT's own record can lag behind its growth, and a record shows by itself whether it is one.
+    if (const StreamRead read = ReadRuns(Disk(), mftStream_, offset, bytes); read.Count < bytes.size()) {
+        ReportError(rmNTFS, read.Error ? ErrorCode::Read : ErrorCode::RecordAbsent, read.Error, rlError,
+                    FormatText("No file for Inode %d", number));
+        return std::nullopt;
+    }
+    MftRecord record(std::move(bytes));
+    if (!record.IsFileRecord()) {
+        ReportError(rmNTFS, ErrorCode::NotFileRecord, {}, rlError, FormatText("Invalid file with Inode %d", number));
+        return std::nullopt;
+    }
+    if (record.IsTorn())
+        ReportDamage(ErrorCode::Fixup, number);
+    return record;
 }
 
-std::optional<MftRecord> TNTFS::ReadFileRecord(std::int64_t number) {
-    auto record = ReadRecord(number);
-    if (!record || record->IsFileRecord())
-        return record;
-    ReportError(rmNTFS, ErrorCode::NotFileRecord, {}, rlError, FormatText("Invalid file with Inode %d", number));
-    return std::nullopt;
+std::optional<TNTFS::FileRecord> TNTFS::ReadFileRecord(const EntryRef& ref) {
+    auto record = ReadRecord(ref.FileId);
+    if (!record)
+        return std::nullopt;
+    // After a crash, and on a mounted volume, an index can be older than the records that it names.
+    if (ref.Sequence && !record->Holds(*ref.Sequence)) {
+        ReportDamage(ErrorCode::RecordAbsent, ref.FileId);
+        return std::nullopt;
+    }
+    return WithAttributeList(ref.FileId, std::move(*record));
 }
 
 TNTFS::FileRecord TNTFS::WithAttributeList(std::int64_t number, MftRecord base) {
@@ -140,7 +158,7 @@ TNTFS::FileRecord TNTFS::WithAttributeList(std::int64_t number, MftRecord base) 
         list.DecodeAttribute(extent, GetClusterSize());
     Bytes entries = ReadWhole(list, MaxAttributeListBytes);
     if (entries.size() != list.DataSize())
-        ReportError(rmNTFS, ErrorCode::Read, {}, rlError, FormatText("File: %d", number));
+        ReportDamage(ErrorCode::Read, number);
     return {number, std::move(base), std::move(entries)};
 }
 
@@ -151,10 +169,12 @@ void TNTFS::CollectAttributes(const FileRecord& file, const AttributeKey& key, T
     };
     collectFrom(file.Base);
     for (const std::int64_t number : RecordsInAttributeList(file.AttributeList, key)) {
-        const auto extension = number != file.Number ? ReadFileRecord(number) : std::nullopt;
+        const auto extension = number != file.Number ? ReadRecord(number) : std::nullopt;
         // A damaged list can name a record of another file, whose data must not pass for this one's.
-        if (extension && extension->BaseRecord() == file.Number)
+        if (extension && extension->Extends(file.Number, file.Base))
             collectFrom(*extension);
+        else if (extension)
+            ReportDamage(ErrorCode::RecordAbsent, number);
     }
 }
 
@@ -169,44 +189,48 @@ Bytes TNTFS::ReadWhole(const TAttrStream& stream, std::uint64_t limit) {
     return ReadStream(Disk(), stream, 0, bytes).Count == bytes.size() ? bytes : Bytes();
 }
 
-TFsFileHandle TNTFS::OpenFile(TFatReadMode /*mode*/, std::int64_t fileId, std::uint64_t /*size*/) {
-    auto record = ReadRecord(fileId);
-    if (!record)
-        return nullptr;
-    if (!record->IsFileRecord()) {
-        LogLine(FormatText("File Inode: %d", fileId), ErrorCode::FileSignature);
-        return nullptr;
-    }
-    const FileRecord file = WithAttributeList(fileId, std::move(*record));
-    TAttrStream data = BuildStream(file, {atData});
-    // Newer systems can move a file's content into this stream and leave only a hole, which would be saved as zeros.
+/// Newer systems can keep a file's content in another stream, in a shared store or in the cloud. What they leave in its
+/// place is a hole, which would be saved as zeros. False when nothing of the content is here.
+bool TNTFS::CheckContentIsHere(const FileRecord& file, const TAttrStream& data) {
     if (data.IsSparse() && BuildStream(file, {atData, "WofCompressedData"}).Exists()) {
-        ReportError(rmNTFS, ErrorCode::Compressed, {}, rlError, FormatText("File: %d", fileId));
-        return nullptr;
+        ReportDamage(ErrorCode::Compressed, file.Number);
+        return false;
     }
-    return data.Exists() ? std::make_unique<TNtfsFile>(Disk(), std::move(data), fileId) : nullptr;
+    const std::uint64_t stored = data.StoredBytes(0, data.InitializedSize()).value_or(data.DataSize());
+    if (stored == data.DataSize() || !BuildStream(file, {atReparsePoint}).Exists())
+        return true;
+
+    constexpr std::uint32_t RecallOnDataAccess = 0x400000;
+    const std::vector<Attribute> information = file.Base.Find({atStandardInformation});
+    if (stored == 0 || (!information.empty() && (information.front().Value().U32(0x20) & RecallOnDataAccess) != 0))
+        ReportError(rmNTFS, ErrorCode::ExtractData, {}, rlError,
+                    FormatText("The content is kept outside this volume. File: %d", file.Number));
+    return stored != 0;
 }
 
-TFsDirHandle TNTFS::FindFirstByRef(TFsFindData& rec, std::int64_t dirId) {
-    auto record = dirId != NoDirId ? ReadFileRecord(dirId) : std::nullopt;
-    if (!record || !record->IsDirectory())
+TFsFileHandle TNTFS::OpenFile(TFatReadMode /*mode*/, const EntryRef& ref, std::uint64_t /*size*/) {
+    const auto file = ReadFileRecord(ref);
+    if (!file)
         return nullptr;
-    const FileRecord folder = WithAttributeList(dirId, std::move(*record));
-    const TAttrStream root = BuildStream(folder, {atIndexRoot, NameIndex});
+    TAttrStream data = BuildStream(*file, {atData});
+    if (!data.Exists() || !CheckContentIsHere(*file, data))
+        return nullptr;
+    return std::make_unique<TNtfsFile>(Disk(), std::move(data), ref.FileId);
+}
+
+TFsDirHandle TNTFS::FindFirstByRef(TFsFindData& rec, const EntryRef& ref) {
+    const auto folder = ReadFileRecord(ref);
+    if (!folder || !folder->Base.IsDirectory())
+        return nullptr;
+    const TAttrStream root = BuildStream(*folder, {atIndexRoot, NameIndex});
     if (root.ResidentValue() == nullptr || ByteView(*root.ResidentValue()).U32(0) != atFileName)
         return nullptr;
 
-    FolderIndex index{.RecordNumber = dirId, .Root = *root.ResidentValue()};
+    FolderIndex index{.RecordNumber = ref.FileId, .Root = *root.ResidentValue()};
     index.BlockSize = BlockSizeOr(ByteView(index.Root).U32(8), indexBlockSize_);
     if (const bool large = (ByteView(index.Root).U8(0x1C) & 1) != 0; large) {
-        index.Allocation = BuildStream(folder, {atIndexAllocation, NameIndex});
-        if (!index.Allocation.Exists())
-            ReportError(rmNTFS, ErrorCode::Read, {}, rlError, FormatText("File: %d", dirId));
-        // Zeros that stand in for a bad sector would mark every block free.
-        const ErrorWatch watch;
-        index.Bitmap = ReadWhole(BuildStream(folder, {atBitmap, NameIndex}), MaxIndexBitmapBytes);
-        if (watch.SawError() || std::ranges::count(index.Bitmap, 0) == std::ssize(index.Bitmap))
-            index.Bitmap.clear();
+        index.Allocation = BuildStream(*folder, {atIndexAllocation, NameIndex});
+        index.Bitmap = ReadWhole(BuildStream(*folder, {atBitmap, NameIndex}), MaxIndexBitmapBytes);
     }
     rec = OwnRecord();
     return std::make_unique<TNtfsDirHandle>(Disk(), std::move(index));

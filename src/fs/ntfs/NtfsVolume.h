@@ -14,9 +14,9 @@ public:
     bool Mount() override;
     void Analyze() override;
     std::int64_t RootDirId() const override { return 5; }
-    TFsDirHandle FindFirstByRef(TFsFindData& rec, std::int64_t dirId) override;
+    TFsDirHandle FindFirstByRef(TFsFindData& rec, const EntryRef& ref) override;
     /// Opens the unnamed data stream.
-    TFsFileHandle OpenFile(TFatReadMode mode, std::int64_t fileId, std::uint64_t size) override;
+    TFsFileHandle OpenFile(TFatReadMode mode, const EntryRef& ref, std::uint64_t size) override;
 
 private:
     /// A file's base record, and the attribute list that names its other records.
@@ -30,10 +30,12 @@ private:
     bool LoadMft(std::uint64_t firstCluster);
     void LoadBitmap();
 
-    /// Empty, after a report, when the record cannot be located or read.
+    /// Empty, after a report, when the record cannot be located or read, or is no file record.
     std::optional<MftRecord> ReadRecord(std::int64_t number);
-    std::optional<MftRecord> ReadFileRecord(std::int64_t number);
+    /// Also empty when the record is no longer that of the entry's file.
+    std::optional<FileRecord> ReadFileRecord(const EntryRef& ref);
     FileRecord WithAttributeList(std::int64_t number, MftRecord base);
+    bool CheckContentIsHere(const FileRecord& file, const TAttrStream& data);
 
     /// Adds the attribute's extents to `stream` one record at a time. For the MFT's own stream this is what makes
     /// the later records findable.

@@ -101,10 +101,10 @@ TfmDriveProperties::TfmDriveProperties(QWidget* owner, Drives& drives, host::Fil
     AddButtons({NewOkButton("btOk", "Ok"), NewHelpButton("btHelp")});
 }
 
-TfmProperties::TfmProperties(QWidget* owner, const TNerovate& volumes, int partition, std::string_view folder,
-                             const TFsFindData& entry, const QIcon& icon)
+TfmProperties::TfmProperties(QWidget* owner, const TNerovate& volumes, int partition, const TFsFindData& entry,
+                             const QIcon& icon)
     : Dialog(owner, "fmProperties", "Properties", DesignSize) {
-    std::string location = volumes.Table().GetPartitionName(partition, true) + std::string(folder);
+    std::string location = volumes.Table().GetPartitionName(partition, true) + entry.Folder.Text();
     if (!location.ends_with(":\\"))
         location.pop_back();
     const std::uint64_t cluster = std::max(volumes.GetClusterSize(partition), StandardSector);

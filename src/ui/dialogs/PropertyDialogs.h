@@ -17,9 +17,7 @@ public:
 /// The properties of a file or folder.
 class TfmProperties : public Dialog {
 public:
-    /// `folder` is the path, with a backslash at both ends, of the folder on `partition` that holds the entry.
-    TfmProperties(QWidget* owner, const TNerovate& volumes, int partition, std::string_view folder,
-                  const TFsFindData& entry, const QIcon& icon);
+    TfmProperties(QWidget* owner, const TNerovate& volumes, int partition, const TFsFindData& entry, const QIcon& icon);
 };
 
 } // namespace partiscope

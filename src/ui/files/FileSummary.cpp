@@ -38,13 +38,9 @@ SelectionSummary OfFolder(const TDirListEx& list) {
 SelectionSummary OfOne(const TFsFindData& entry, const ListedFolder& folder, const TPartitionTable& table,
                        bool withPrognosis, ShellFileTypes& types) {
     SelectionSummary summary;
-    if (entry.IsSearchHit()) {
-        summary.Status = table.GetPartitionName(entry.PartIndex, true) + '\\' + entry.FileName;
-        summary.Details = {summary.Status, types.TypeOf(entry)};
-    } else {
-        summary.Status = table.GetPartitionName(folder.Partition, true) + folder.Path + entry.FileName;
-        summary.Details = {entry.FileName, types.TypeOf(entry)};
-    }
+    const bool hit = entry.IsSearchHit();
+    summary.Status = table.GetPartitionName(hit ? entry.PartIndex : folder.Partition, true) + entry.PathText();
+    summary.Details = {hit ? summary.Status : entry.FileName, types.TypeOf(entry)};
     if (const auto size = static_cast<std::int64_t>(entry.Size); !entry.IsFolder()) {
         summary.Details.push_back(FormatText("%s %s", LngText(Msg::FileSize), FormatDigitGroups(size)));
         summary.Status = FormatText("%s %s", summary.Status, FormatSize(size));

@@ -14,8 +14,6 @@ bool IsNoHitsRow(const TFsFindData& entry);
 /// Where the file list's entries lie.
 struct ListedFolder {
     int Partition = NoPartition;
-    /// With a backslash at both ends.
-    std::string Path;
     TFsKind Kind = fkUnknown;
 };
 

@@ -11,7 +11,7 @@ bool ListingFilter::HidesAsSystemFile(const TFsFindData& entry) const {
 }
 
 bool ListingFilter::Shows(const TFsFindData& entry) const {
-    if (entry.IsDots() || HidesAsSystemFile(entry) || (ntfs_ && !rules_.show_lost_found && entry.FileId == NoDirId))
+    if (HidesAsSystemFile(entry) || (ntfs_ && !rules_.show_lost_found && entry.FileId == NoDirId))
         return false;
     if (entry.IsFolder())
         return true;
@@ -19,9 +19,9 @@ bool ListingFilter::Shows(const TFsFindData& entry) const {
            (rules_.FilterFilesWithFilemask.empty() || masks_.Matches(entry.FileName));
 }
 
-TDirListEx ListFolder(FolderReader& folder, const ListingFilter& filter, const RecycleBin::Folder& recycled) {
+TDirListEx ListFolder(FolderEntries& folder, const ListingFilter& filter, const RecycleBin::Folder& recycled) {
     TDirListEx list;
-    for (TFsFindData entry; folder.FindNext(entry);) {
+    for (TFsFindData entry; folder.Next(entry);) {
         if (filter.Shows(entry)) {
             recycled.Mark(entry);
             list.Add(entry);

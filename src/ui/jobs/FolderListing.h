@@ -1,8 +1,8 @@
 #pragma once
 
 #include "foundation/Masks.h"
-#include "fs/FileSystem.h"
 #include "ui/jobs/DirList.h"
+#include "ui/jobs/FolderEntries.h"
 #include "ui/jobs/RecycleBin.h"
 
 namespace partiscope {
@@ -32,6 +32,6 @@ private:
 };
 
 /// Reads a folder to its end.
-TDirListEx ListFolder(FolderReader& folder, const ListingFilter& filter, const RecycleBin::Folder& recycled = {});
+TDirListEx ListFolder(FolderEntries& folder, const ListingFilter& filter, const RecycleBin::Folder& recycled = {});
 
 } // namespace partiscope

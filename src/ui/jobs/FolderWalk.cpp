@@ -1,52 +1,67 @@
 #include "ui/jobs/FolderWalk.h"
 
-#include "ui/jobs/VolumePath.h"
-
 namespace partiscope {
+namespace {
 
-FolderWalk::FolderWalk(TNerovate& volumes, int partition) : volumes_(volumes), partition_(partition) {
-    // The root is above everything, so an entry that names it always points backwards.
-    if (const FileSystem* volume = volumes.FindVolume(partition))
-        seenLive_.insert(volume->RootDirId());
+/// Renaming leaves a deleted entry behind, so each level of renamed folders doubles the ways to those below it.
+constexpr int MaxListingsOfDeletedFolder = 16;
+
+} // namespace
+
+/// Any of the entries of a deleted folder may be the one with its real name. A live folder has one, and that counts.
+bool FolderWalk::Visits::Allow(bool throughDeleted) const {
+    if (Live || !throughDeleted)
+        return !Live;
+    return !Inside && ThroughDeleted < (FolderIsDeleted ? MaxListingsOfDeletedFolder : 1);
 }
 
-bool FolderWalk::Begin(std::string_view path, TFsFindData& own) {
-    FileSystem* volume = volumes_.FindVolume(partition_);
-    const std::int64_t id = volume != nullptr ? volume->ResolvePath(path) : NoDirId;
-    TFsDirHandle folder = volumes_.FindFirstByRef(partition_, own, id);
-    if (!folder)
+FolderWalk::FolderWalk(TNerovate& volumes, int partition) : volumes_(volumes), partition_(partition) {
+    const FileSystem* volume = volumes.FindVolume(partition);
+    root_ = &visits_[volume != nullptr ? volume->RootDirId() : NoDirId];
+    // The root is above everything, so an entry that names it always points backwards.
+    root_->Live = true;
+}
+
+bool FolderWalk::Begin(const FolderPath& folder, TFsFindData& own) {
+    if (!Push(folder, folder.IsRoot() ? *root_ : visits_[folder.Ref().FileId], false))
         return false;
-    seenLive_.insert(id);
-    levels_.push_back({std::move(folder), path_.size(), false});
-    path_ = WithBackslash(path);
+    own = levels_.back().Entries.Own();
     return true;
 }
 
 bool FolderWalk::Enter(const TFsFindData& folder) {
-    const bool deleted = folder.IsDeleted() || (!Done() && levels_.back().Deleted);
-    const auto fail = [&](const char* reason) {
-        if (!deleted)
-            ReportError(rmNone, ErrorCode::None, {}, rlError, reason + path_ + std::string(folder.BareName()));
-        return false;
-    };
-    if (seenLive_.contains(folder.FileId) || !(deleted ? seenDeleted_ : seenLive_).insert(folder.FileId).second)
-        return fail("Folder is cross-linked: ");
+    const bool throughDeleted = folder.IsDeleted() || (!Done() && levels_.back().ThroughDeleted);
+    Visits& visits = visits_[folder.FileId];
+    if (visits.Allow(throughDeleted))
+        return Push(folder.AsFolder(), visits, throughDeleted);
+    ReportError(rmNone, ErrorCode::None, {}, throughDeleted ? rlWarning : rlError,
+                (throughDeleted ? "Skipped as another name of a folder: " : "Folder is cross-linked: ") +
+                    folder.PathText());
+    return false;
+}
 
-    TFsFindData own;
-    TFsDirHandle handle = volumes_.FindFirstByRef(partition_, own, folder.FileId);
-    if (!handle || !handle->FoundFolder())
-        return fail("Can't read folder: ");
-    levels_.push_back({std::move(handle), path_.size(), deleted});
-    path_.append(folder.BareName()).append("\\");
+bool FolderWalk::Push(const FolderPath& folder, Visits& visits, bool throughDeleted) {
+    FolderEntries entries(volumes_, partition_, folder);
+    // A stale entry must not use up the visit of the folder that has its record now.
+    if (!entries.IsOpen())
+        return false;
+    visits.Live |= !throughDeleted;
+    visits.ThroughDeleted += throughDeleted ? 1 : 0;
+    visits.FolderIsDeleted = entries.IsDeleted();
+    visits.Inside = true;
+
+    const std::size_t parentPathLength = path_.size();
+    path_ += Done() ? folder.Text() : folder.Name() + '\\';
+    levels_.push_back({std::move(entries), &visits, parentPathLength, throughDeleted});
     return true;
 }
 
 bool FolderWalk::Next(TFsFindData& entry) {
-    while (levels_.back().Folder->FindNext(entry)) {
-        if (!entry.IsDots())
-            return true;
-    }
-    path_.resize(levels_.back().ParentPathLength);
+    Level& level = levels_.back();
+    if (level.Entries.Next(entry))
+        return true;
+    level.Folder->Inside = false;
+    path_.resize(level.ParentPathLength);
     levels_.pop_back();
     return false;
 }

@@ -1,24 +1,22 @@
 #pragma once
 
-#include "fs/VolumeManager.h"
+#include "ui/jobs/FolderEntries.h"
 
-#include <unordered_set>
+#include <unordered_map>
 
 namespace partiscope {
 
-/// Walks folders depth first without recursion. Whatever a damaged volume links together, no folder is listed more
-/// than twice: once through a deleted entry, and once through a live one.
+/// Walks folders depth first without recursion. Whatever a damaged volume links together, each folder is listed only a
+/// few times, and an entry that is passed over for that reason is named in a report.
 class FolderWalk {
 public:
     FolderWalk(TNerovate& volumes, int partition);
 
-    /// Starts in the folder of a volume path, whose own record goes to `own`.
-    bool Begin(std::string_view path, TFsFindData& own);
-    /// Goes into a folder, usually the entry that `Next` has just given. False when there is nothing to list; that is
-    /// reported unless the entry is deleted, when it is only to be expected.
+    /// Starts in a folder, whose own record goes to `own`.
+    bool Begin(const FolderPath& folder, TFsFindData& own);
+    /// Goes into a folder, usually the entry that `Next` has just given. False, after a report, when it is not listed.
     bool Enter(const TFsFindData& folder);
-    /// The next entry of the present folder other than "." and "..". At the folder's end it goes back to the one
-    /// above, and returns false.
+    /// The next entry of the present folder. At the folder's end it goes back to the one above, and returns false.
     bool Next(TFsFindData& entry);
 
     bool Done() const { return levels_.empty(); }
@@ -26,18 +24,31 @@ public:
     const std::string& Path() const { return path_; }
 
 private:
-    struct Level {
-        TFsDirHandle Folder;
-        std::size_t ParentPathLength;
-        bool Deleted;
+    struct Visits {
+        bool Live = false;
+        int ThroughDeleted = 0;
+        bool FolderIsDeleted = false;
+        /// The walk is in this folder, or below it.
+        bool Inside = false;
+
+        bool Allow(bool throughDeleted) const;
     };
+    struct Level {
+        FolderEntries Entries;
+        Visits* Folder;
+        std::size_t ParentPathLength;
+        bool ThroughDeleted;
+    };
+
+    bool Push(const FolderPath& folder, Visits& visits, bool throughDeleted);
 
     TNerovate& volumes_;
     int partition_;
     std::vector<Level> levels_;
-    std::string path_ = "\\";
-    std::unordered_set<std::int64_t> seenLive_;
-    std::unordered_set<std::int64_t> seenDeleted_;
+    std::string path_;
+    /// By directory id.
+    std::unordered_map<std::int64_t, Visits> visits_;
+    Visits* root_;
 };
 
 } // namespace partiscope

@@ -2,7 +2,6 @@
 
 #include "disk/PartitionTypes.h"
 #include "foundation/Unicode.h"
-#include "ui/jobs/VolumePath.h"
 
 namespace partiscope {
 
@@ -38,7 +37,7 @@ void RecycleBin::LoadRecycleBinList(host::Desktop& desktop) {
 RecycleBin::Folder RecycleBin::ItemsIn(const TPartitionTable& table, int partition, std::string_view path) const {
     if (folders_.empty())
         return {};
-    const auto found = folders_.find(FoldCase(table.GetPartitionName(partition, true) + WithBackslash(path)));
+    const auto found = folders_.find(FoldCase(table.GetPartitionName(partition, true).append(path)));
     return found != folders_.end() ? Folder(found->second, IsFatPartitionType(table.GetPartitionType(partition)))
                                    : Folder();
 }

@@ -30,7 +30,7 @@ public:
     };
 
     void LoadRecycleBinList(host::Desktop& desktop);
-    /// `path` has a leading backslash.
+    /// `path` has a backslash at both ends.
     Folder ItemsIn(const TPartitionTable& table, int partition, std::string_view path) const;
 
 private:

@@ -32,7 +32,8 @@ std::vector<std::string> GiveHostNames(std::vector<TFsFindData>& entries, std::s
 }
 
 SaveJob::SaveJob(TNerovate& volumes, host::Files& files, TSaveParams params, TProgressCallback progress)
-    : volumes_(volumes), files_(files), params_(std::move(params)), progress_(std::move(progress)),
+    : volumes_(volumes), files_(files), params_(std::move(params)),
+      stop_(volumes.Disks(), [this, show = std::move(progress)] { return show(percent_, progressText_); }),
       hostFolder_(std::filesystem::path(params_.OutDir) / "") {}
 
 bool SaveJob::SaveSelected(const std::vector<TFsFindData>& entries, int partition) {
@@ -44,24 +45,28 @@ bool SaveJob::SaveSelected(const std::vector<TFsFindData>& entries, int partitio
     cursor_ = std::move(*cursor);
     namer_.emplace(cursor_->NameLimit());
 
-    FolderWalk listed(volumes_, partition);
-    for (const TFsFindData& entry : entries) {
-        if (entry.IsSearchHit()) {
-            // One hit can lie inside another, which a shared walk would take for a cross-link.
-            FolderWalk own(volumes_, entry.PartIndex);
-            SaveTree(own, entry.PartIndex, entry);
-        } else if (!entry.IsDots()) {
-            SaveTree(listed, partition, entry);
+    const ErrorWatch errors;
+    const bool finished = stop_.Run([&] {
+        FolderWalk listed(volumes_, partition);
+        for (const TFsFindData& entry : entries) {
+            if (entry.IsSearchHit()) {
+                // One hit can lie inside another, which a shared walk would take for a cross-link.
+                FolderWalk own(volumes_, entry.PartIndex);
+                SaveTree(own, entry.PartIndex, entry);
+            } else if (!entry.IsDots()) {
+                SaveTree(listed, partition, entry);
+            }
         }
-        if (stopped_)
-            break;
-    }
-    return !stopped_ && !errors_.SawError();
+    });
+    if (!finished)
+        ReportError(rmNone, ErrorCode::None, {}, rlWarning, LngText(Msg::SaveAborted));
+    return finished && !errors.SawError();
 }
 
 void SaveJob::SaveTree(FolderWalk& walk, int partition, const TFsFindData& top) {
-    SaveEntry(walk, partition, top);
-    for (TFsFindData entry; !walk.Done() && !stopped_;) {
+    if (cursor_)
+        SaveEntry(walk, partition, top);
+    for (TFsFindData entry; cursor_ && !walk.Done();) {
         if (walk.Next(entry))
             SaveEntry(walk, partition, entry);
         else
@@ -70,17 +75,21 @@ void SaveJob::SaveTree(FolderWalk& walk, int partition, const TFsFindData& top) 
 }
 
 void SaveJob::SaveEntry(FolderWalk& walk, int partition, const TFsFindData& entry) {
-    Progress(0, hostFolder_);
-    if (stopped_)
-        return;
+    percent_ = 0;
+    progressText_ = hostFolder_;
+    stop_.Pause();
     if (entry.IsFolder())
-        Guarded("SaveDir: ", [&] { SaveDir(walk, entry); });
-    else if (!Guarded("", [&] { SaveFile(partition, entry); }))
-        ReportError(rmNone, ErrorCode::SaveFile, {}, rlError, entry.FileName);
+        SaveDir(walk, entry);
+    else
+        SaveFile(partition, entry);
 }
 
 void SaveJob::SaveDir(FolderWalk& walk, const TFsFindData& entry) {
-    if (EnterHostFolder(entry.BareName()) && !walk.Enter(entry))
+    if (!EnterHostFolder(entry.BareName()))
+        return;
+    bool entered = false;
+    Guarded("SaveDir: ", [&] { entered = walk.Enter(entry); });
+    if (!entered)
         LeaveHostFolder();
 }
 
@@ -101,18 +110,28 @@ void SaveJob::LeaveHostFolder() {
         return;
     hostFolder_.resize(hostFolder_.rfind('/', hostFolder_.size() - 2) + 1);
     if (const auto error = cursor_->Leave()) {
-        // There is no telling where further files would land.
         ReportError(rmNone, ErrorCode::SaveFile, error, rlError, hostFolder_);
-        stopped_ = true;
+        cursor_.reset();
     }
 }
 
+/// The readers' reports know only sectors and records; this one tells which file, and which copy, they have spoilt.
 void SaveJob::SaveFile(int partition, const TFsFindData& entry) {
+    const ErrorWatch damage;
+    std::error_code error;
+    std::string copy;
+    stop_.Run([&] { Guarded("", [&] { error = CopyFile(partition, entry, copy); }); });
+    if (error || damage.SawError())
+        ReportError(rmNone, ErrorCode::SaveFile, error, rlError,
+                    entry.PathText() + (copy.empty() ? "" : " -> ") + copy);
+}
+
+std::error_code SaveJob::CopyFile(int partition, const TFsFindData& entry, std::string& copy) {
     const std::string_view name = entry.BareName();
-    const TFsFileHandle source = volumes_.OpenFile(partition, frmChain, entry.FileId, entry.Size);
+    const TFsFileHandle source = volumes_.OpenFile(partition, frmChain, entry);
     if (!source) {
         ReportError(rmNone, ErrorCode::NoData, {}, rlError, name);
-        return;
+        return {};
     }
     const std::uint64_t size = source->GetFileSize();
     if (size != entry.Size)
@@ -120,7 +139,7 @@ void SaveJob::SaveFile(int partition, const TFsFindData& entry) {
     if (const std::uint64_t free = cursor_->FreeBytes().ValueOr(0); free < size) {
         ReportError(rmNone, ErrorCode::NoSpace, {}, rlError,
                     FormatText(LngText(Msg::FreeUpSpace), SizeText(size - free), hostFolder_, name));
-        return;
+        return std::make_error_code(std::errc::no_space_on_device);
     }
 
     std::unique_ptr<host::OutputFile> target;
@@ -130,39 +149,27 @@ void SaveJob::SaveFile(int partition, const TFsFindData& entry) {
             target = std::move(*file);
         return file.Error();
     });
-    if (made)
-        Copy(*source, *target, hostFolder_ + *made);
-    else
-        ReportError(rmNone, ErrorCode::SaveFile, made.Error(), rlError, hostFolder_ + std::string(name));
+    if (!made)
+        return made.Error();
+    copy = hostFolder_ + *made;
+    progressText_ = FormatText(LngText(Msg::Saving), copy);
+    return CopyBlocks(*source, *target);
 }
 
-void SaveJob::Copy(FileReader& source, host::OutputFile& target, const std::string& path) {
-    const std::string text = FormatText(LngText(Msg::Saving), path);
+std::error_code SaveJob::CopyBlocks(FileReader& source, host::OutputFile& target) {
     const auto size = static_cast<double>(source.GetFileSize());
     buffer_.resize(source.GetReadBlockSize());
-
-    ErrorWatch damage;
-    std::error_code error;
-    for (std::uint64_t written = 0; !source.IsEof() && !error && !stopped_;) {
+    for (std::uint64_t written = 0; !source.IsEof();) {
         const std::size_t count = source.ReadFile(buffer_);
         if (count == 0)
             break;
-        error = target.Write(std::span(buffer_).first(count));
+        if (const auto error = target.Write(std::span(buffer_).first(count)))
+            return error;
         written += count;
-        const double percent = std::nearbyint(100 * static_cast<double>(written) / size);
-        damage.Excluding([&] { Progress(static_cast<int>(percent), text); });
+        percent_ = static_cast<int>(std::nearbyint(100 * static_cast<double>(written) / size));
+        stop_.Pause();
     }
-    if (const auto closeError = target.Close(); !error)
-        error = closeError;
-    // The reader's own reports know sectors and records; this one tells which copy they have spoilt.
-    if (error || damage.SawError() || (!source.IsEof() && !stopped_))
-        ReportError(rmNone, ErrorCode::SaveFile, error, rlError, path);
-}
-
-void SaveJob::Progress(int percent, const std::string& text) {
-    errors_.Excluding([&] { stopped_ = !progress_(percent, text); });
-    if (stopped_)
-        ReportError(rmNone, ErrorCode::None, {}, rlWarning, LngText(Msg::SaveAborted));
+    return target.Close();
 }
 
 } // namespace partiscope

@@ -3,6 +3,7 @@
 #include "foundation/FileNames.h"
 #include "ui/jobs/FolderWalk.h"
 #include "ui/jobs/SaveParams.h"
+#include "ui/jobs/StopCheck.h"
 
 namespace partiscope {
 
@@ -13,7 +14,7 @@ std::vector<std::string> GiveHostNames(std::vector<TFsFindData>& entries, std::s
 /// Copies files and folders out of open volumes. It creates only new files, and only below the output folder.
 class SaveJob {
 public:
-    /// `progress` is called for every entry and every block, but never with `ProgressEnd`.
+    /// `progress` is called for every entry, block and retried sector, but never with `ProgressEnd`.
     SaveJob(TNerovate& volumes, host::Files& files, TSaveParams params, TProgressCallback progress);
 
     /// Entries that are no search hits lie on `partition`. True only when every byte of everything was saved; a
@@ -25,23 +26,26 @@ private:
     void SaveEntry(FolderWalk& walk, int partition, const TFsFindData& entry);
     void SaveDir(FolderWalk& walk, const TFsFindData& entry);
     void SaveFile(int partition, const TFsFindData& entry);
-    void Copy(FileReader& source, host::OutputFile& target, const std::string& path);
+    /// Both return the host's reason when the fault is the host's. `copy` gets the path of the file that was made.
+    std::error_code CopyFile(int partition, const TFsFindData& entry, std::string& copy);
+    std::error_code CopyBlocks(FileReader& source, host::OutputFile& target);
     bool EnterHostFolder(std::string_view name);
     void LeaveHostFolder();
-    void Progress(int percent, const std::string& text);
 
     TNerovate& volumes_;
     host::Files& files_;
     TSaveParams params_;
-    TProgressCallback progress_;
+    StopCheck stop_;
+    /// What the progress display is to show.
+    int percent_ = 0;
+    std::string progressText_;
 
+    /// Empty once it has lost its way, when there is no telling where further files would land.
     std::unique_ptr<host::FolderCursor> cursor_;
     std::optional<FileNamer> namer_;
     /// Where the cursor stands, with a trailing slash. It is only ever shown, never opened.
     std::string hostFolder_;
     Bytes buffer_;
-    ErrorWatch errors_;
-    bool stopped_ = false;
 };
 
 } // namespace partiscope

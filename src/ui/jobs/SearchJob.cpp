@@ -15,26 +15,33 @@ constexpr int EntriesPerPause = 100;
 SearchJob::SearchJob(TNerovate& volumes, int partition, TSearchCriteria criteria, const RecycleBin& recycleBin,
                      Listener listener)
     : volumes_(volumes), partition_(partition), criteria_(std::move(criteria)), recycleBin_(recycleBin),
-      listener_(std::move(listener)), masks_(criteria_.Mask), walk_(volumes, partition) {
+      listener_(std::move(listener)), masks_(criteria_.Mask), walk_(volumes, partition), stop_(volumes.Disks(), [this] {
+          return listener_.GoOn(fileBeingRead_.empty() ? walk_.Path() : fileBeingRead_);
+      }) {
     if (criteria_.Has(sfText) && !criteria_.Text.empty())
         finder_.emplace(criteria_.Text);
 }
 
-bool SearchJob::Scan(std::string_view path, const ListingRules& rules) {
-    const ListingFilter filter(rules, volumes_.GetVolumeKind(partition_));
-    TFsFindData entry;
-    if (!walk_.Begin(path, entry))
-        return false;
-    listener_.Found(entry);
+bool SearchJob::Scan(const FolderPath& start, const ListingRules& rules) {
+    bool started = false;
+    const bool finished = stop_.Run([&] {
+        TFsFindData own;
+        started = walk_.Begin(start, own);
+        if (started)
+            listener_.Found(own);
+        Walk(ListingFilter(rules, volumes_.GetVolumeKind(partition_)));
+    });
+    return started && finished;
+}
 
-    while (!walk_.Done() && !stopped_) {
+void SearchJob::Walk(const ListingFilter& filter) {
+    for (TFsFindData entry; !walk_.Done();) {
         if (!walk_.Next(entry)) {
             recycled_.reset();
         } else if (!filter.HidesAsSystemFile(entry) && !Guarded("Scan: ", [&] { SearchEntry(entry); })) {
             LogDebug("AtDir: " + walk_.Path());
         }
     }
-    return !stopped_;
 }
 
 void SearchJob::SearchEntry(const TFsFindData& entry) {
@@ -45,11 +52,11 @@ void SearchJob::SearchEntry(const TFsFindData& entry) {
         SearchTextInFile(entry))
         AddHit(entry);
 
-    const bool entered = entry.IsFolder() && criteria_.LookSubDirs && !stopped_ && walk_.Enter(entry);
+    const bool entered = entry.IsFolder() && criteria_.LookSubDirs && walk_.Enter(entry);
     if (entered)
         recycled_.reset();
     if (++searchCounter_ % EntriesPerPause == 0 || entered)
-        Pause(walk_.Path());
+        stop_.Pause();
 }
 
 void SearchJob::AddHit(TFsFindData entry) {
@@ -60,10 +67,6 @@ void SearchJob::AddHit(TFsFindData entry) {
     entry.FileName.insert(0, walk_.Path(), 1);
     entry.PartIndex = partition_;
     listener_.Found(std::move(entry));
-}
-
-void SearchJob::Pause(const std::string& place) {
-    stopped_ = stopped_ || !listener_.GoOn(place);
 }
 
 bool SearchJob::SearchMatchAttributes(std::uint32_t attributes) const {
@@ -89,8 +92,14 @@ bool SearchJob::SearchTextInFile(const TFsFindData& entry) {
         return false;
     // What the FAT says about a deleted file's clusters belongs to the files that came after it.
     const TFatReadMode mode = entry.IsDeleted() ? frmContiguous : frmChain;
-    const TFsFileHandle file = volumes_.OpenFile(partition_, mode, entry.FileId, entry.Size);
-    return file && FileHoldsText(*file, entry);
+    const ErrorWatch damage;
+    fileBeingRead_ = entry.FileName;
+    const TFsFileHandle file = volumes_.OpenFile(partition_, mode, entry);
+    const bool found = file && FileHoldsText(*file, entry);
+    fileBeingRead_.clear();
+    if (damage.SawError())
+        ReportError(rmNone, ErrorCode::None, {}, rlError, "Can't search all of file: " + entry.PathText());
+    return found;
 }
 
 bool SearchJob::FileHoldsText(FileReader& file, const TFsFindData& entry) {
@@ -100,20 +109,19 @@ bool SearchJob::FileHoldsText(FileReader& file, const TFsFindData& entry) {
     const std::size_t front = UnitsFor(overlap, Alignment) * Alignment;
     buffer_.resize(front + file.GetReadBlockSize());
 
-    for (std::size_t kept = 0; !file.IsEof() && !stopped_;) {
+    for (std::size_t kept = 0; !file.IsEof();) {
         if (file.SkipHole()) {
             kept = 0;
             continue;
         }
+        stop_.Pause();
         const std::size_t count = file.ReadFile(std::span(buffer_).subspan(front));
         if (count == 0) {
             LogDebug(
                 FormatText("Text Search Error in %s with inode: %d at pos: %d", entry.FileName, entry.FileId, count));
             return false;
         }
-        const bool found = finder_->FindTextNoCase(ByteView(buffer_).Sub(front - kept, kept + count)).has_value();
-        Pause(entry.FileName);
-        if (found)
+        if (finder_->FindTextNoCase(ByteView(buffer_).Sub(front - kept, kept + count)))
             return true;
         kept = std::min(overlap, kept + count);
         std::memmove(buffer_.data() + front - kept, buffer_.data() + front + count - kept, kept);

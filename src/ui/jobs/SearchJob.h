@@ -4,6 +4,7 @@
 #include "ui/jobs/FolderListing.h"
 #include "ui/jobs/FolderWalk.h"
 #include "ui/jobs/SearchCriteria.h"
+#include "ui/jobs/StopCheck.h"
 
 namespace partiscope {
 
@@ -21,9 +22,10 @@ public:
               Listener listener);
 
     /// Of `rules`, only the hiding of system files counts. False when the search could not start, or was stopped.
-    bool Scan(std::string_view path, const ListingRules& rules = {});
+    bool Scan(const FolderPath& start, const ListingRules& rules = {});
 
 private:
+    void Walk(const ListingFilter& filter);
     void SearchEntry(const TFsFindData& entry);
     void AddHit(TFsFindData entry);
     bool SearchMatchAttributes(std::uint32_t attributes) const;
@@ -31,7 +33,6 @@ private:
     bool SearchMatchDate(FileTime time) const;
     bool SearchTextInFile(const TFsFindData& entry);
     bool FileHoldsText(FileReader& file, const TFsFindData& entry);
-    void Pause(const std::string& place);
 
     TNerovate& volumes_;
     int partition_;
@@ -41,11 +42,13 @@ private:
     MaskList masks_;
     std::optional<TextFinder> finder_;
     FolderWalk walk_;
+    StopCheck stop_;
+    /// Empty between files.
+    std::string fileBeingRead_;
     /// Of the present folder; looked up at its first hit.
     std::optional<RecycleBin::Folder> recycled_;
     Bytes buffer_;
     int searchCounter_ = 0;
-    bool stopped_ = false;
 };
 
 } // namespace partiscope

@@ -153,7 +153,7 @@ bool TfmSearch::eventFilter(QObject* /*watched*/, QEvent* event) {
     return false;
 }
 
-void TfmSearch::SetSearchLocation(int partition, const std::string& path, const std::string& display) {
+void TfmSearch::SetSearchLocation(int partition, const FolderPath& path, const std::string& display) {
     partitionIndex_ = partition;
     searchPath_ = path;
     edSearchIn->setText(partition != NoPartition ? ToQt(display) : ToQt(Msg::OpenDriveFirst));
@@ -180,7 +180,7 @@ void TfmSearch::btnSearchClick() {
     WriteIniFlag(Section, "normalfiles", cbNormalFiles->isChecked());
     WriteIniFlag(Section, "Deletedfiles", cbOnlyDeleted->isChecked());
     // A copy, since browsing during the search moves the location.
-    OnSearch(partitionIndex_, std::string(searchPath_), criteria);
+    OnSearch(partitionIndex_, FolderPath(searchPath_), criteria);
 }
 
 bool TfmSearch::ReadSize(TSearchCriteria& criteria) const {

@@ -23,11 +23,11 @@ public:
     explicit TfmSearch(bool simpleMode);
 
     /// `NoPartition` when there is nothing to search.
-    void SetSearchLocation(int partition, const std::string& path, const std::string& display);
+    void SetSearchLocation(int partition, const FolderPath& path, const std::string& display);
     void Renumber(const Renumbering& newIndexOf) { partitionIndex_ = newIndexOf(partitionIndex_); }
     void EnableSearch(bool enabled) { btnSearch->setEnabled(enabled); }
 
-    std::function<void(int partition, const std::string& path, const TSearchCriteria&)> OnSearch;
+    std::function<void(int partition, const FolderPath& path, const TSearchCriteria&)> OnSearch;
     std::function<void()> OnCancel;
 
     QSize minimumSizeHint() const override;
@@ -48,7 +48,7 @@ private:
     void ReadDates(TSearchCriteria& criteria) const;
 
     int partitionIndex_ = NoPartition;
-    std::string searchPath_;
+    FolderPath searchPath_;
 
     QWidget* card_ = new QWidget(this);
     QScrollArea* ScrollBox = Make<QScrollArea>("ScrollBox");

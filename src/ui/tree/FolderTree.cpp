@@ -4,7 +4,6 @@
 #include "ui/common/Artwork.h"
 #include "ui/common/Messages.h"
 #include "ui/common/QtText.h"
-#include "ui/jobs/VolumePath.h"
 
 #include <QHeaderView>
 #include <QMouseEvent>
@@ -13,19 +12,25 @@
 namespace partiscope {
 namespace {
 
-/// A drive node holds its `DriveRef`, a folder node its directory id.
-constexpr int DataRole = Qt::UserRole;
+/// Roots and drive nodes hold their `DriveRef` in this role.
+constexpr int DriveRole = Qt::UserRole;
+
+struct FolderNode final : QTreeWidgetItem {
+    explicit FolderNode(FolderTree::Location location) : At(std::move(location)) {}
+
+    FolderTree::Location At;
+};
 
 bool IsRoot(const QTreeWidgetItem& node) {
     return node.parent() == nullptr;
 }
 
 bool IsFolderNode(const QTreeWidgetItem& node) {
-    return !IsRoot(node) && !IsRoot(*node.parent());
+    return dynamic_cast<const FolderNode*>(&node) != nullptr;
 }
 
 DriveRef DriveOf(const QTreeWidgetItem& node) {
-    return DriveRef(node.data(0, DataRole).toInt());
+    return DriveRef(node.data(0, DriveRole).toInt());
 }
 
 void MarkHasChildren(QTreeWidgetItem& node, bool hasChildren) {
@@ -33,31 +38,29 @@ void MarkHasChildren(QTreeWidgetItem& node, bool hasChildren) {
                                              : QTreeWidgetItem::DontShowIndicatorWhenChildless);
 }
 
-QTreeWidgetItem* NewTreeNode(std::string_view text, const QIcon& image, qint64 data, bool hasChildren) {
-    auto* node = new QTreeWidgetItem({ToQt(text)});
-    node->setIcon(0, image);
-    node->setData(0, DataRole, data);
+QTreeWidgetItem* Dressed(QTreeWidgetItem* node, std::string_view text, const char* image, bool hasChildren) {
+    node->setText(0, ToQt(text));
+    node->setIcon(0, Artwork(image));
     MarkHasChildren(*node, hasChildren);
     return node;
 }
 
-FolderTree::Location GetNodeLocation(const QTreeWidgetItem& node) {
-    FolderTree::Location location{.Path = RootPath,
-                                  .DirId = IsFolderNode(node) ? node.data(0, DataRole).toLongLong() : NoDirId};
-    const QTreeWidgetItem* drive = &node;
-    for (; IsFolderNode(*drive); drive = drive->parent())
-        location.Path.insert(0, '\\' + drive->text(0).toStdString());
-    location.PartIndex = DriveOf(*drive).Data();
-    return location;
+QTreeWidgetItem* NewDriveNode(std::string_view text, const char* image, DriveRef drive, bool hasChildren) {
+    auto* node = new QTreeWidgetItem;
+    node->setData(0, DriveRole, drive.Data());
+    return Dressed(node, text, image, hasChildren);
 }
 
-/// An address may be typed in either case, but an exact match goes first.
-QTreeWidgetItem* FindChildNode(const QTreeWidgetItem& node, const QString& name) {
-    for (const Qt::CaseSensitivity sensitivity : {Qt::CaseSensitive, Qt::CaseInsensitive}) {
-        for (int i = 0; i < node.childCount(); ++i) {
-            if (node.child(i)->text(0).compare(name, sensitivity) == 0)
-                return node.child(i);
-        }
+FolderTree::Location GetNodeLocation(const QTreeWidgetItem& node) {
+    const auto* folder = dynamic_cast<const FolderNode*>(&node);
+    return folder != nullptr ? folder->At : FolderTree::Location{DriveOf(node).Data()};
+}
+
+QTreeWidgetItem* FindChildNode(const QTreeWidgetItem& node, const FolderPath& folder) {
+    for (int i = 0; i < node.childCount(); ++i) {
+        const FolderPath child = GetNodeLocation(*node.child(i)).Path;
+        if (child.Ref() == folder.Ref() && child.Name() == folder.Name())
+            return node.child(i);
     }
     return nullptr;
 }
@@ -92,12 +95,11 @@ void FolderTree::SetDrives(const std::vector<DriveRow>& rows) {
         QList<QTreeWidgetItem*> drives;
         for (const DriveRow& row : rows) {
             if (row.Group >= first && row.Group <= last)
-                drives.push_back(
-                    NewTreeNode(row.Caption, Artwork(row.Image), row.Drive.Data(), row.Drive.IsPartition()));
+                drives.push_back(NewDriveNode(row.Caption, row.Image, row.Drive, row.Drive.IsPartition()));
         }
         if (drives.empty())
             return;
-        QTreeWidgetItem* root = NewTreeNode(LngText(caption), Artwork(image), DriveRef().Data(), true);
+        QTreeWidgetItem* root = NewDriveNode(LngText(caption), image, DriveRef(), true);
         root->addChildren(drives);
         addTopLevelItem(root);
         root->setExpanded(true);
@@ -128,18 +130,13 @@ QTreeWidgetItem* FolderTree::FindDriveNode(int partition) const {
     return nullptr;
 }
 
-void FolderTree::SyncTreeToPath(int partition, std::string_view path) {
-    // Of two folders with one name, the one that the user chose stays selected.
-    if (const auto chosen = selectedItems(); !chosen.empty()) {
-        if (const Location at = GetNodeLocation(*chosen.front()); at.PartIndex == partition && at.Path == path)
-            return;
-    }
+void FolderTree::SyncTreeToPath(int partition, const FolderPath& path) {
     QTreeWidgetItem* node = FindDriveNode(partition);
-    for (const QString& name : ToQt(path).split('\\', Qt::SkipEmptyParts)) {
+    for (const FolderPath& step : path.Steps()) {
         if (node == nullptr)
             break;
         node->setExpanded(true);
-        node = FindChildNode(*node, name);
+        node = FindChildNode(*node, step);
     }
     SelectQuietly(node);
 }
@@ -160,21 +157,19 @@ void FolderTree::DisplayDir(QTreeWidgetItem& node) {
     const BusyCursor busy;
     const Location at = GetNodeLocation(node);
     const int partition = volumes_.FindVolume(at.PartIndex) != nullptr ? at.PartIndex : OnScan(at.PartIndex);
-    TFsFindData own;
-    const TFsDirHandle folder = at.DirId != NoDirId ? volumes_.FindFirstByRef(partition, own, at.DirId)
-                                                    : volumes_.FindFirst(partition, at.Path, own);
-    if (!folder)
+    if (partition == NoPartition)
         return;
 
+    FolderEntries folder(volumes_, partition, at.Path);
     const ListingFilter filter(settings_, volumes_.GetVolumeKind(partition));
-    const QIcon existing = Artwork("folder");
-    const QIcon deleted = Artwork("folder-deleted");
     std::multimap<std::string, QTreeWidgetItem*> sorted;
-    for (const TFsFindData& entry : ListFolder(*folder, filter)) {
-        if (entry.IsFolder())
-            sorted.emplace(CollationKey(entry.FileName),
-                           NewTreeNode(entry.FileName, entry.IsDeleted() ? deleted : existing, entry.FileId,
-                                       CheckSubDirs(partition, entry.FileId, filter)));
+    for (const TFsFindData& entry : ListFolder(folder, filter)) {
+        if (!entry.IsFolder())
+            continue;
+        const Location child{partition, entry.AsFolder()};
+        sorted.emplace(CollationKey(entry.FileName),
+                       Dressed(new FolderNode(child), entry.FileName, entry.IsDeleted() ? "folder-deleted" : "folder",
+                               CheckSubDirs(partition, child.Path, filter)));
     }
     QList<QTreeWidgetItem*> children;
     for (const auto& child : sorted)
@@ -183,13 +178,12 @@ void FolderTree::DisplayDir(QTreeWidgetItem& node) {
     OnFilled();
 }
 
-bool FolderTree::CheckSubDirs(int partition, std::int64_t dirId, const ListingFilter& filter) {
+bool FolderTree::CheckSubDirs(int partition, const FolderPath& path, const ListingFilter& filter) {
     bool found = false;
     Guarded("CheckSubDirs: ", [&] {
-        TFsFindData entry;
-        const TFsDirHandle folder = volumes_.FindFirstByRef(partition, entry, dirId);
-        while (!found && folder && folder->FindNext(entry))
-            found = entry.IsFolder() && !entry.IsDots() && !filter.HidesAsSystemFile(entry);
+        FolderEntries folder(volumes_, partition, path);
+        for (TFsFindData entry; !found && folder.Next(entry);)
+            found = entry.IsFolder() && !filter.HidesAsSystemFile(entry);
     });
     return found;
 }

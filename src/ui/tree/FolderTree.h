@@ -13,9 +13,7 @@ class FolderTree : public QTreeWidget {
 public:
     struct Location {
         int PartIndex = NoPartition;
-        std::string Path;
-        /// `NoDirId` for a partition's own node.
-        std::int64_t DirId = NoDirId;
+        FolderPath Path;
     };
 
     FolderTree(TNerovate& volumes, const ViewSettings& settings);
@@ -23,7 +21,7 @@ public:
     /// Drops every folder node.
     void SetDrives(const std::vector<DriveRow>& rows);
     /// These select a node without opening it.
-    void SyncTreeToPath(int partition, std::string_view path);
+    void SyncTreeToPath(int partition, const FolderPath& path);
     void SelectFirstNode();
 
     /// Opens a partition's volume and gives its index, or `NoPartition`.
@@ -43,7 +41,7 @@ private:
     void TVmainCollapsing(QTreeWidgetItem& node);
     void TVmainChange();
     void DisplayDir(QTreeWidgetItem& node);
-    bool CheckSubDirs(int partition, std::int64_t dirId, const ListingFilter& filter);
+    bool CheckSubDirs(int partition, const FolderPath& path, const ListingFilter& filter);
     QTreeWidgetItem* FindDriveNode(int partition) const;
     void SelectQuietly(QTreeWidgetItem* node);
 

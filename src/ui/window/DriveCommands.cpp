@@ -4,7 +4,6 @@
 #include "ui/common/Messages.h"
 #include "ui/dialogs/ImageDialogs.h"
 #include "ui/dialogs/PropertyDialogs.h"
-#include "ui/jobs/VolumePath.h"
 #include "ui/window/CopyJob.h"
 
 #include <QTimer>
@@ -52,7 +51,7 @@ void DriveCommands::OpenSelectedDrive(bool reopen) {
     if (drive.IsDisk())
         ShowDriveProperties();
     else if (drive.IsPartition())
-        with_.Location.ReadDir(with_.Location.DoScan(drive.Index(), reopen), RootPath);
+        with_.Location.ReadDir(with_.Location.DoScan(drive.Index(), reopen), FolderPath());
 }
 
 void DriveCommands::ShowDriveProperties() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "disk/PartitionTable.h"
+#include "fs/FolderPath.h"
 
 #include <functional>
 
@@ -11,9 +12,9 @@ enum class View { Drives, Folder, SearchResults };
 
 struct Address {
     View Kind = View::Drives;
-    /// These two count only for a folder. The path has a backslash at both ends.
+    /// These two count only for a folder.
     int Partition = NoPartition;
-    std::string Path;
+    FolderPath Path;
 
     bool operator==(const Address&) const = default;
 };

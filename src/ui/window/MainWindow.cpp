@@ -8,7 +8,6 @@
 #include "ui/dialogs/PreferencesDialog.h"
 #include "ui/dialogs/PropertyDialogs.h"
 #include "ui/files/FileSummary.h"
-#include "ui/jobs/VolumePath.h"
 #include "ui/window/WindowLayout.h"
 
 #include <QCloseEvent>
@@ -108,7 +107,7 @@ void TfmMain::ConnectTree() {
     tree_->OnFilled = [this] { status_->ShowFilterNote(); };
     tree_->OnOpenRoot = [this] { ExecuteCommand(Command::ShowDrives); };
     tree_->OnOpenFolder = [this](const FolderTree::Location& at) {
-        navigator_.ReadDir(navigator_.DoScan(at.PartIndex, false), at.Path, at.DirId);
+        navigator_.ReadDir(navigator_.DoScan(at.PartIndex, false), at.Path);
     };
     tree_->OnContextMenu = [this](DriveRef drive, QPoint position) {
         drivePage_->SelectDrive(drive);
@@ -271,7 +270,7 @@ void TfmMain::Dispatch(Command command) {
     case Command::Forward: return navigator_.GoHistory(1);
     case Command::LevelUp: return LevelUp(true);
     case Command::ShowSearchPanel: return SetLeftMode(Mode::Search);
-    case Command::ShowLostFiles: return void(navigator_.ReadDir(navigator_.CurrentPartition(), "\\Lost files"));
+    case Command::ShowLostFiles: return void(navigator_.ReadDirNamed(navigator_.CurrentPartition(), "\\Lost files"));
     case Command::ShowSearchResults: return searcher_.ShowSearchResults();
     case Command::Exit: return void(close());
     case Command::Stop: return jobs_.RequestAbort();
@@ -321,8 +320,7 @@ void TfmMain::UpdateDetails() {
         navigator_.CurrentView() == View::Drives
             ? SummarizeDrive(table, drivePage_->SelectedRow(), searcher_.HasResults())
             : SummarizeFiles(files_->FileList(), files_->SelectedRows(),
-                             {partition, navigator_.CurrentPath(), volumeManager_.GetVolumeKind(partition)}, table,
-                             settings_, types_);
+                             {partition, volumeManager_.GetVolumeKind(partition)}, table, settings_, types_);
     sideBar_->Show(summary);
     status_->SetStatusText(summary.Status);
     commandBars_.Update();
@@ -392,7 +390,7 @@ void TfmMain::ShowSearchPanel() {
     if (left_->SearchPanel() != nullptr)
         return;
     auto* panel = new TfmSearch(settings_.EnableSimpleMode);
-    panel->OnSearch = [this](int partition, const std::string& path, const TSearchCriteria& criteria) {
+    panel->OnSearch = [this](int partition, const FolderPath& path, const TSearchCriteria& criteria) {
         searcher_.Search(partition, path, criteria);
     };
     panel->OnCancel = [this] {
@@ -401,7 +399,8 @@ void TfmMain::ShowSearchPanel() {
     panel->EnableSearch(jobs_.Idle());
     const int partition = navigator_.CurrentPartition();
     panel->SetSearchLocation(partition, navigator_.CurrentPath(),
-                             volumeManager_.Table().GetPartitionName(partition, true) + ' ' + navigator_.CurrentPath());
+                             volumeManager_.Table().GetPartitionName(partition, true) + ' ' +
+                                 navigator_.CurrentPath().Text());
     left_->ShowSearchPanel(panel);
     panel->setFocus();
 }
@@ -418,9 +417,7 @@ void TfmMain::ShowFileProperties() {
     if (row < 0 || IsNoHitsRow(files_->FileList().Items(row)))
         return;
     const TFsFindData& entry = files_->FileList().Items(row);
-    const bool hit = entry.IsSearchHit();
-    TfmProperties(this, volumeManager_, hit ? entry.PartIndex : navigator_.CurrentPartition(),
-                  hit ? RootPath + entry.FileName.substr(0, entry.NameOffset) : navigator_.CurrentPath(), entry,
+    TfmProperties(this, volumeManager_, entry.IsSearchHit() ? entry.PartIndex : navigator_.CurrentPartition(), entry,
                   types_.IconOf(entry))
         .ShowModal();
 }

@@ -4,19 +4,18 @@
 #include "ui/common/Artwork.h"
 #include "ui/common/Messages.h"
 #include "ui/common/QtText.h"
-#include "ui/jobs/VolumePath.h"
 
 namespace partiscope {
 
 Navigator::Navigator(const host::Host& host, TNerovate& volumes, const ViewSettings& settings, StatusDisplay& status,
                      FilePane& files)
-    : host_(host), volumes_(volumes), settings_(settings), status_(status), files_(files), currentPath_(RootPath) {}
+    : host_(host), volumes_(volumes), settings_(settings), status_(status), files_(files) {}
 
 std::string Navigator::AddressText() const {
     if (view_ != View::Folder)
         return LngText(view_ == View::Drives ? Msg::MyComputer : Msg::SearchResults);
-    const std::string text = volumes_.Table().GetPartitionName(currentPartition_, true) + currentPath_;
-    return currentPath_ == RootPath ? text : text.substr(0, text.size() - 1);
+    const std::string text = volumes_.Table().GetPartitionName(currentPartition_, true) + currentPath_.Text();
+    return currentPath_.IsRoot() ? text : text.substr(0, text.size() - 1);
 }
 
 void Navigator::ShowCurrentPath() {
@@ -49,27 +48,33 @@ int Navigator::DoScan(int index, bool reopen) {
     return volumes_.IndexOf(*volume);
 }
 
-bool Navigator::ReadDir(int partition, const std::string& path, std::int64_t id) {
-    if (!List(partition, path, id))
+bool Navigator::ReadDir(int partition, const FolderPath& path) {
+    if (!List(partition, path))
         return false;
     files_.FocusRow(0, settings_.ShowLevelUpDoubleDot);
     return true;
 }
 
-bool Navigator::List(int partition, const std::string& path, std::int64_t id) {
+bool Navigator::ReadDirNamed(int partition, std::string_view path) {
+    std::optional<FolderPath> folder;
+    Guarded("ReadDir: ", [&] { folder = volumes_.ResolvePath(partition, path); });
+    return folder && ReadDir(partition, *folder);
+}
+
+bool Navigator::List(int partition, const FolderPath& path) {
     const BusyCursor busy;
     const ErrorWatch damage;
     bool listed = false;
     Guarded("ReadDir: ", [&] {
-        TFsFindData own;
-        const TFsDirHandle folder =
-            id == NoDirId ? volumes_.FindFirst(partition, path, own) : volumes_.FindFirstByRef(partition, own, id);
-        if (!folder)
+        if (volumes_.FindVolume(partition) == nullptr)
             return;
-        TDirListEx list = ListFolder(*folder, ListingFilter(settings_, volumes_.GetVolumeKind(partition)),
-                                     recycleBin_.ItemsIn(volumes_.Table(), partition, path));
+        FolderEntries folder(volumes_, partition, path);
+        if (!folder.IsOpen())
+            return;
+        TDirListEx list = ListFolder(folder, ListingFilter(settings_, volumes_.GetVolumeKind(partition)),
+                                     recycleBin_.ItemsIn(volumes_.Table(), partition, path.Text()));
         if (settings_.ShowLevelUpDoubleDot)
-            list.Add(own);
+            list.Add(folder.Own());
         files_.Model().ShowSorted(std::move(list));
         listed = true;
     });
@@ -78,8 +83,7 @@ bool Navigator::List(int partition, const std::string& path, std::int64_t id) {
         return false;
     }
     currentPartition_ = partition;
-    currentPath_ = WithBackslash(path.starts_with('\\') ? path : '\\' + path);
-    currentDirId_ = id;
+    currentPath_ = path;
     SetCurrentPath(View::Folder);
     PlayClickSound();
     if (!damage.SawError())
@@ -89,7 +93,7 @@ bool Navigator::List(int partition, const std::string& path, std::int64_t id) {
 
 void Navigator::RefreshFileList() {
     const int index = files_.ItemIndex();
-    if (view_ != View::Drives && List(currentPartition_, currentPath_, currentDirId_))
+    if (view_ != View::Drives && List(currentPartition_, currentPath_))
         files_.FocusRow(index, true);
 }
 
@@ -100,27 +104,25 @@ bool Navigator::GoToAddress(const std::string& address) {
     const int partition = index != NoPartition ? DoScan(index, false) : NoPartition;
     if (partition == NoPartition)
         return false;
-    if (ReadDir(partition, address.size() > 2 ? address.substr(2) : RootPath))
+    if (ReadDirNamed(partition, address.size() > 2 ? address.substr(2) : ""))
         return true;
-    ReadDir(partition, RootPath);
+    ReadDir(partition, FolderPath());
     return false;
 }
 
 void Navigator::OpenFolder(const TFsFindData& entry) {
-    if (entry.IsSearchHit())
-        ReadDir(entry.PartIndex, RootPath + entry.FileName, entry.FileId);
-    else
-        ReadDir(currentPartition_, currentPath_ + entry.FileName, entry.FileId);
+    ReadDir(entry.IsSearchHit() ? entry.PartIndex : currentPartition_, entry.AsFolder());
 }
 
 bool Navigator::LevelUp() {
-    const ParentAndName above = SplitFolderPath(currentPath_);
-    if (above.Parent.empty())
+    const FolderPath left = currentPath_;
+    if (left.IsRoot())
         return false;
-    if (List(currentPartition_, above.Parent, NoDirId)) {
+    if (List(currentPartition_, left.Parent())) {
         const TDirListEx& list = files_.FileList();
-        files_.FocusRow(static_cast<int>(std::ranges::find(list, above.Name, &TFsFindData::FileName) - list.begin()),
-                        true);
+        const auto row = std::ranges::find_if(
+            list, [&](const TFsFindData& entry) { return entry.Ref() == left.Ref() && entry.FileName == left.Name(); });
+        files_.FocusRow(static_cast<int>(row - list.begin()), true);
     }
     return true;
 }
@@ -130,8 +132,7 @@ void Navigator::PlayClickSound() {
 }
 
 void Navigator::ShowDriveView() {
-    currentPath_ = RootPath;
-    currentDirId_ = NoDirId;
+    currentPath_ = {};
     files_.Model().ShowAsIs({});
     SetCurrentPath(View::Drives);
 }
@@ -169,10 +170,10 @@ QAction* Navigator::AddHistoryItem(QMenu& menu, const Address& address) const {
         return menu.addAction(Artwork("computer"), ToQt(Msg::MyComputer));
     if (address.Kind == View::SearchResults)
         return menu.addAction(Artwork("search"), ToQt(Msg::SearchResults));
-    if (address.Path == RootPath)
+    if (address.Path.IsRoot())
         return menu.addAction(Artwork("partition"),
                               PlainCaption(volumes_.Table().GetPartitionName(address.Partition, false)));
-    return menu.addAction(Artwork("folder"), PlainCaption(SplitFolderPath(address.Path).Name));
+    return menu.addAction(Artwork("folder"), PlainCaption(address.Path.Name()));
 }
 
 void Navigator::Renumber(const Renumbering& newIndexOf) {

@@ -20,8 +20,8 @@ public:
     View CurrentView() const { return view_; }
     /// It stays while the drive page or search results are shown.
     int CurrentPartition() const { return currentPartition_; }
-    /// With a backslash at both ends; the root on the drive page.
-    const std::string& CurrentPath() const { return currentPath_; }
+    /// The root on the drive page.
+    const FolderPath& CurrentPath() const { return currentPath_; }
     std::string AddressText() const;
     /// Puts the present folder, or the drive page's name, into the status bar.
     void ShowCurrentPath();
@@ -29,8 +29,9 @@ public:
 
     /// Opens a partition's volume. Returns its index, which a rescan on the way may have changed, or `NoPartition`.
     int DoScan(int index, bool reopen);
-    /// Lists a folder of an open volume, by its id if that is known. A failure leaves everything as it was.
-    bool ReadDir(int partition, const std::string& path, std::int64_t id = NoDirId);
+    /// Lists a folder of an open volume. A failure leaves everything as it was.
+    bool ReadDir(int partition, const FolderPath& path);
+    bool ReadDirNamed(int partition, std::string_view path);
     void RefreshFileList();
     /// False when the address names no lettered partition, or no folder on it; the root is then listed instead.
     bool GoToAddress(const std::string& address);
@@ -55,7 +56,7 @@ public:
     std::function<void(Command)> OnCommand;
 
 private:
-    bool List(int partition, const std::string& path, std::int64_t id);
+    bool List(int partition, const FolderPath& path);
     void SetCurrentPath(View view);
     QAction* AddHistoryItem(QMenu& menu, const Address& address) const;
 
@@ -67,8 +68,7 @@ private:
 
     View view_ = View::Drives;
     int currentPartition_ = NoPartition;
-    std::string currentPath_;
-    std::int64_t currentDirId_ = NoDirId;
+    FolderPath currentPath_;
     History history_;
     RecycleBin recycleBin_;
 };

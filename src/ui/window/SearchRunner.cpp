@@ -6,7 +6,7 @@
 
 namespace partiscope {
 
-void SearchRunner::Search(int partition, const std::string& path, const TSearchCriteria& criteria) {
+void SearchRunner::Search(int partition, const FolderPath& path, const TSearchCriteria& criteria) {
     const std::string volumeName = volumes_.Table().GetPartitionName(partition, true);
     const auto goOn = [&](const std::string& place) {
         return jobs_.GoOn([&] {

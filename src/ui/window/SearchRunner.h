@@ -14,7 +14,7 @@ public:
                  JobControl& jobs, Navigator& location)
         : volumes_(volumes), settings_(settings), files_(files), status_(status), jobs_(jobs), location_(location) {}
 
-    void Search(int partition, const std::string& path, const TSearchCriteria& criteria);
+    void Search(int partition, const FolderPath& path, const TSearchCriteria& criteria);
 
     bool HasResults() const { return searchResults_.has_value(); }
     void ShowSearchResults();

@@ -15,10 +15,11 @@ protected:
     std::vector<std::string> Listed(const std::string& path, const ListingRules& rules = {}) {
         RecycleBin bin;
         bin.LoadRecycleBinList(host.Desktop);
-        TFsFindData own;
+        const FolderPath folder = volumes.ResolvePath(0, path).value();
+        FolderEntries entries(volumes, 0, folder);
         std::vector<std::string> names;
-        for (const TFsFindData& entry : ListFolder(*volumes.FindFirst(0, path, own), {rules, volumes.GetVolumeKind(0)},
-                                                   bin.ItemsIn(volumes.Table(), 0, path)))
+        for (const TFsFindData& entry :
+             ListFolder(entries, {rules, volumes.GetVolumeKind(0)}, bin.ItemsIn(volumes.Table(), 0, folder.Text())))
             names.push_back(entry.FileName + (entry.Damage == InRecycleBin ? "*" : ""));
         return names;
     }

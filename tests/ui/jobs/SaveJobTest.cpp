@@ -1,6 +1,8 @@
 #include "ui/jobs/SaveJob.h"
 
+#include "foundation/Format.h"
 #include "support/FatEditor.h"
+#include "support/NtfsEditor.h"
 #include "support/VolumeBench.h"
 
 namespace partiscope {
@@ -19,6 +21,18 @@ protected:
         return SaveJob(volumes, host.Files, {.OutDir = out, .SaveDirs = folders}, progress).SaveSelected(entries, 0);
     }
     bool SaveRoot(bool folders = true) { return SaveEntries(List(), folders); }
+
+    /// Saves from a volume into an empty folder, and expects a failure with one error that names `path`, or with no
+    /// `path` a success.
+    void ExpectNamed(const Bytes& volume, const std::string& top, const std::string& path) {
+        fs::remove_all(out);
+        fs::create_directory(out);
+        ASSERT_TRUE(Open(volume));
+        EXPECT_EQ(SaveEntries({Entry(top)}), path.empty());
+        const auto naming = [&](const std::string& line) { return (line + ' ').find(' ' + path + ' ') != line.npos; };
+        EXPECT_TRUE(path.empty() || std::ranges::count_if(reports.Errors, naming) == 1)
+            << testing::PrintToString(reports.Errors);
+    }
 
     /// Below the folder TOP, `depth` folders in a row, each entered under all of `names`. The last holds a file END.
     Bytes Nested(std::uint32_t depth, const std::vector<std::string>& names) {
@@ -144,6 +158,35 @@ TEST_F(Save, TheLeftoverOfARenameDoesNotHideTheLiveFolder) {
     EXPECT_EQ(ReadText(out / "NEW/FILE"), "1");
 }
 
+TEST_F(Save, EveryNameOfADeletedFolderGetsItsContents) {
+    image.AddFolder("FORMER").AddFolder("REAL/EARLIER").Add("REAL/INNER/FILE", "1");
+    FatEditor fat(image.DeleteFolder("FORMER").DeleteFolder("REAL"));
+    fat.SetCluster(fat.EntryOf("\xE5ORMER     "), fat.ClusterOf("\xE5"
+                                                                "EAL       "));
+    fat.SetCluster(fat.EntryOf("\xE5"
+                               "ARLIER    "),
+                   fat.ClusterOf("\xE5NNER      "));
+    ASSERT_TRUE(Open(fat.Data));
+
+    EXPECT_TRUE(SaveRoot());
+    EXPECT_THAT(ReadTree(out), testing::AllOf(testing::SizeIs(4), testing::Contains(testing::Key("xEAL/xNNER/xILE"))));
+    EXPECT_TRUE(reports.Quiet());
+}
+
+TEST_F(Save, DeletedFoldersDoNotMultiplyTheWorkAndWhatIsSkippedIsNamed) {
+    FatEditor fat(image);
+    fat.Data = Nested(50, {"\xE5OLD       ", "\xE5NEW       "});
+    const std::uint32_t top = fat.ClusterOf("TOP        ");
+    for (std::uint32_t cluster = top + 1; cluster <= top + 50; ++cluster)
+        fat.SetLink(cluster, 0);
+    ASSERT_TRUE(Open(fat.Data));
+    int steps = 0;
+    progress = [&](int, const std::string&) { return ++steps < 5000; };
+
+    EXPECT_TRUE(SaveRoot(false));
+    EXPECT_THAT(reports.Warnings, testing::Contains(HasSubstr(R"(\TOP\xNEW\)")));
+}
+
 TEST_F(Save, FoldersMayLieDeeperThanAHostPathCanSay) {
     constexpr std::uint32_t Depth = 2000;
     ASSERT_TRUE(Open(Nested(Depth, {"DEEPER     "})));
@@ -166,7 +209,7 @@ TEST_F(Save, AFileThatWouldNotFitIsLeftOut) {
     host.Files.FreeSpace = 1024;
     EXPECT_FALSE(SaveRoot());
     EXPECT_TRUE(SameFiles(ReadTree(out), {{"small", Prose(1024)}}));
-    EXPECT_THAT(reports.Errors, ElementsAre(testing::ContainsRegex("Free 2.00 kb .* large")));
+    EXPECT_THAT(reports.Errors, ElementsAre(testing::ContainsRegex("Free 2.00 kb .* large"), EndsWith("\\large")));
 }
 
 TEST_F(Save, AFailedWriteOrCloseIsReportedForThatFile) {
@@ -178,8 +221,9 @@ TEST_F(Save, AFailedWriteOrCloseIsReportedForThatFile) {
     host.Files.WriteLimit.reset();
     host.Files.CloseError = std::make_error_code(std::errc::io_error);
     EXPECT_FALSE(SaveEntries({Entry("first")}));
-    EXPECT_THAT(reports.Errors, ElementsAre(EndsWith("No space left on device " + (out / "second").string()),
-                                            EndsWith("Input/output error " + (out / "first[1]").string())));
+    EXPECT_THAT(reports.Errors,
+                ElementsAre(EndsWith("No space left on device \\second -> " + (out / "second").string()),
+                            EndsWith("Input/output error \\first -> " + (out / "first[1]").string())));
 }
 
 TEST_F(Save, ACopySpoiltByTheSourceIsNamedAndTheRestIsSaved) {
@@ -193,6 +237,126 @@ TEST_F(Save, ACopySpoiltByTheSourceIsNamedAndTheRestIsSaved) {
         SameFiles(ReadTree(out), {{"BAD", Prose(512) + std::string(512, '\0')}, {"CUT", Prose(512)}, {"SOUND", "ok"}}));
     EXPECT_EQ(reports.Count(ErrorCode::SaveFile), 2);
     EXPECT_EQ(reports.Count("SOUND"), 0);
+}
+
+TEST_F(Save, WhatAFatVolumeShowsToBeSpoiltIsSavedAsFarAsItGoesAndNamed) {
+    image.Add("TOP/FILE", Noise(2048)).Add("TOP/OTHER", Prose(2048));
+    // With the two dots, three clusters of entries.
+    for (int n = 0; n < 40; ++n)
+        image.Add(FormatText("TOP/MANY/N%d", n), "");
+    const FatEditor sound(image);
+    const std::uint32_t file = sound.ClusterOf("FILE       ");
+    const std::uint32_t many = sound.ClusterOf("MANY       ");
+    const std::size_t start = sound.OffsetOfCluster(many);
+    const struct {
+        const char* Name;
+        std::function<void(FatEditor&)> Damage;
+        std::string Named;
+        std::size_t FilesInMany;
+    } rows[] = {
+        {"nothing", [](FatEditor&) {}, "", 40},
+        {"a chain that meets a free entry", [&](FatEditor& fat) { fat.SetLink(file + 1, 0); }, R"(\TOP\FILE)", 40},
+        {"a chain that strays into another", [&](FatEditor& fat) { fat.SetLink(file + 1, file + 4); }, R"(\TOP\FILE)",
+         40},
+        {"a chain that joins another", [&](FatEditor& fat) { fat.SetLink(file + 1, file + 6); }, R"(\TOP\FILE)", 40},
+        {"a chain in one piece that is longer than its file", [&](FatEditor& fat) { fat.SetLink(file + 3, file + 4); },
+         "", 40},
+        {"a folder whose first link is lost", [&](FatEditor& fat) { fat.SetLink(many, 0); }, R"(\TOP\MANY\)", 14},
+        {"a folder that begins with zeros", [&](FatEditor& fat) { PokeText(fat.Data, start, std::string(512, '\0')); },
+         R"(\TOP\MANY\)", 26},
+        {"a folder that begins with foreign data", [&](FatEditor& fat) { PokeText(fat.Data, start, Noise(512)); },
+         R"(\TOP\MANY\)", 26},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        FatEditor fat = sound;
+        row.Damage(fat);
+        ExpectNamed(fat.Data, "TOP", row.Named);
+        EXPECT_EQ(fs::file_size(out / "TOP/FILE"), 2048U);
+        EXPECT_EQ(ReadTree(out / "TOP/MANY").size(), row.FilesInMany);
+        EXPECT_TRUE(std::ranges::none_of(List("TOP/MANY"), &TFsFindData::IsDeleted));
+    }
+}
+
+TEST_F(Save, WhatAnNtfsVolumeShowsToBeSpoiltIsNamedAndForeignBytesAreNotSaved) {
+    const NtfsEditor sound(LoadFixture("ntfs"));
+    ASSERT_TRUE(Open(sound.Data));
+    const std::int64_t letter = Entry("docs/letter.txt").FileId;
+    const std::int64_t notes = Entry("docs/notes").FileId;
+    const std::size_t allocation = sound.AttributeOf(notes, atIndexAllocation);
+    const auto set = [](std::size_t offset, std::uint32_t value) {
+        return [=](NtfsEditor& ntfs) { Poke(ntfs.Data, offset, 2, value); };
+    };
+    const auto hollow = [=](std::uint32_t type, std::string_view name = {}) {
+        return [=](NtfsEditor& ntfs) {
+            ntfs.MakeOneHole(letter);
+            ntfs.AddAttribute(letter, type, name);
+        };
+    };
+    const std::string theLetter = R"(\docs\letter.txt)";
+    const std::string theNotes = R"(\docs\notes\)";
+    const struct {
+        const char* Name;
+        std::function<void(NtfsEditor&)> Damage;
+        std::string Named;
+        std::size_t FilesSaved;
+    } rows[] = {
+        {"a torn record", set(sound.RecordOf(letter) + 1022, 0xBAD), theLetter, 62},
+        {"a torn index block", set(sound.ContentOf(allocation) + 4094, 0xBAD), theNotes, 62},
+        {"an index without its blocks", set(allocation, 0xA1), theNotes, 4},
+        {"a file's record that was used again", set(sound.RecordOf(letter) + 0x10, 9), theLetter, 61},
+        {"a folder's record that is free", set(sound.RecordOf(notes) + 0x16, 2), theNotes, 2},
+        {"a folder's record that is no folder", set(sound.RecordOf(notes) + 0x16, 1), theNotes, 2},
+        {"a file without data", set(sound.AttributeOf(letter, atData), 0x81), theLetter, 61},
+        {"a compacted file", hollow(atData, "WofCompressedData"), theLetter, 61},
+        {"a file that is online only", hollow(atReparsePoint), theLetter, 61},
+        {"a plain hole", [&](NtfsEditor& ntfs) { ntfs.MakeOneHole(letter); }, "", 62},
+        {"a downloaded file", [&](NtfsEditor& ntfs) { ntfs.AddAttribute(letter, atReparsePoint); }, "", 62},
+        {"a file that is partly downloaded",
+         [&](NtfsEditor& ntfs) {
+             ntfs.AddAttribute(letter, atReparsePoint);
+             Poke(ntfs.Data, ntfs.AttributeOf(letter, atData) + 0x38, 8, 4096);
+             Poke(ntfs.Data, ntfs.ContentOf(ntfs.AttributeOf(letter, atStandardInformation)) + 0x20, 4, 0x400000);
+         },
+         theLetter, 62},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        NtfsEditor ntfs = sound;
+        row.Damage(ntfs);
+        ExpectNamed(ntfs.Data, "docs", row.Named);
+        EXPECT_EQ(ReadTree(out).size(), row.FilesSaved);
+    }
+}
+
+TEST_F(Save, AnExtensionRecordMustBeItsFilesOwn) {
+    const NtfsEditor sound(LoadFixture("ntfs-features"));
+    ASSERT_TRUE(Open(sound.Data));
+    const std::int64_t base = Entry("sparse/many runs.bin").FileId;
+    // The fields of its owner's number, of its owner's sequence number, and of its flags.
+    for (const auto& [field, value] : {std::pair(0x20, 5), std::pair(0x26, 9), std::pair(0x16, 0)}) {
+        SCOPED_TRACE(field);
+        Bytes volume = sound.Data;
+        for (std::size_t at = 0; at < volume.size(); at += KiB) {
+            if (sound.View().Sub(at, 4).Text() == "FILE" && sound.View().U32(at + 0x20) == base)
+                Poke(volume, at + field, 2, value);
+        }
+        ExpectNamed(volume, "sparse", R"(\sparse\many runs.bin)");
+        EXPECT_LT(fs::file_size(out / "sparse/many runs.bin"), 800 * NtfsEditor::Cluster);
+    }
+}
+
+TEST_F(Save, WhatCannotBeCreatedIsNamedAndTheRestIsSaved) {
+    ASSERT_TRUE(Open(image.Add("folder/inner", "1").Add("file", "2").Data()));
+    for (const auto& [refused, code, rest] : {std::tuple("folder", ErrorCode::CreateFolder, "file"),
+                                              std::tuple("file", ErrorCode::SaveFile, "folder/inner")}) {
+        host.Files.RefusedName = refused;
+        reports.Clear();
+        EXPECT_FALSE(SaveRoot());
+        EXPECT_THAT(reports.Errors,
+                    ElementsAre(testing::AllOf(HasSubstr(ErrorText(code) + " Permission denied"), EndsWith(refused))));
+        EXPECT_TRUE(fs::exists(out / rest));
+    }
 }
 
 TEST_F(Save, ErrorsOfTheEventPumpAreNotTheJobs) {
@@ -213,6 +377,32 @@ TEST_F(Save, AStopLeavesWhatWasWritten) {
     EXPECT_TRUE(SameFiles(ReadTree(out), {{"docs/large", Noise(MiB / 2)}}));
     EXPECT_THAT(reports.Warnings, ElementsAre(LngText(Msg::SaveAborted)));
     EXPECT_THAT(reports.Errors, testing::IsEmpty());
+}
+
+TEST_F(Save, AStopEndsARetryAndWhatWasNeverTriedIsNotWritten) {
+    const FatEditor fat(image.Add("LARGE", Noise(MiB)).Add("OTHER", "1"));
+    ASSERT_TRUE(Open(fat.Data));
+    const std::uint64_t second = (VolumeStart + fat.OffsetOfCluster(fat.ClusterOf("LARGE      ")) + MiB / 2) / 512;
+    for (std::uint64_t n = 0; n < 64; ++n)
+        Disk().BadSectors.insert(second + n);
+    Disk().BadSectors.insert((VolumeStart + fat.OffsetOfCluster(fat.ClusterOf("OTHER      "))) / 512);
+    const TFsFindData large = Entry("LARGE");
+    const TFsFindData other = Entry("OTHER");
+    int readsSincePause = 0;
+    Disk().OnRead = [&](std::uint64_t, std::size_t) { ++readsSincePause; };
+    progress = [&](int, const std::string&) {
+        EXPECT_LE(readsSincePause, 1);
+        const bool goOn = reports.Count(FormatText("Sector: %d", second + 2)) == 0;
+        // What the user reads meanwhile neither pauses nor is stopped.
+        EXPECT_EQ(Read(other).size(), 1U);
+        readsSincePause = 0;
+        return goOn;
+    };
+
+    EXPECT_FALSE(SaveEntries({large}));
+    EXPECT_TRUE(SameFiles(ReadTree(out), {{"LARGE", Noise(MiB / 2)}}));
+    EXPECT_EQ(reports.Count(FormatText("Sector: %d", second + 3)), 0);
+    EXPECT_THAT(reports.Warnings, ElementsAre(LngText(Msg::SaveAborted)));
 }
 
 TEST_F(Save, AMissingOutputFolderIsReported) {

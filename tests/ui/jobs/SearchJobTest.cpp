@@ -18,7 +18,7 @@ protected:
         RecycleBin bin;
         bin.LoadRecycleBinList(host.Desktop);
         SearchJob job(volumes, 0, criteria, bin, {[&](TFsFindData hit) { found.push_back(std::move(hit)); }, goOn});
-        completed = job.Scan(path, {.ShowNTFSSystemFiles = false});
+        completed = job.Scan(volumes.ResolvePath(0, path).value(), {.ShowNTFSSystemFiles = false});
 
         std::vector<std::string> paths;
         for (const TFsFindData& hit : found) {
@@ -88,8 +88,6 @@ TEST_F(Search, HitsKnowTheirPlaceAndTheRecycleBin) {
     EXPECT_EQ(found.at(2).Damage, InRecycleBin);
 
     EXPECT_THAT(Find({.Mask = "$*"}), IsEmpty());
-    EXPECT_THAT(Find({}, "\\missing"), IsEmpty());
-    EXPECT_FALSE(completed);
 }
 
 TEST_F(Search, FindsATextAcrossBlocksAndAcrossThePiecesOfAFile) {
@@ -116,6 +114,31 @@ TEST_F(Search, AFolderThatHoldsItsAncestorIsSearchedOnce) {
     EXPECT_THAT(Find({.Mask = "file"}), ElementsAre("OUTER\\FILE"));
     EXPECT_THAT(Find({.Mask = "file"}, "\\OUTER"), ElementsAre("OUTER\\FILE"));
     EXPECT_EQ(reports.Count("cross-linked: \\OUTER\\LOOP"), 2);
+}
+
+TEST_F(Search, NamesWhatItCouldNotReadWholeAndSearchesEveryNameOfADeletedFolder) {
+    image.Add("CUT/FILE", WithNeedle(1024, 900)).AddFolder("FORMER").Add("LAST/GONE", "needle");
+    FatEditor fat(image.DeleteFolder("FORMER").DeleteFolder("LAST"));
+    fat.SetCluster(fat.EntryOf("\xE5ORMER     "), fat.ClusterOf("\xE5"
+                                                                "AST       "));
+    fat.SetLink(fat.ClusterOf("CUT        "), 0);
+    fat.SetLink(fat.ClusterOf("FILE       "), 0);
+    ASSERT_TRUE(Open(fat.Data));
+
+    EXPECT_THAT(Find({.Flags = sfText, .Text = "needle"}), ElementsAre("CUT\\FILE", "xORMER\\xONE", "xAST\\xONE"));
+    EXPECT_THAT(reports.Errors,
+                testing::IsSupersetOf({testing::EndsWith(" \\CUT\\"), testing::EndsWith(" \\CUT\\FILE")}));
+}
+
+TEST_F(Search, AStopEndsARetry) {
+    const FatEditor fat(image.Add("FILE", Prose(4096)));
+    ASSERT_TRUE(Open(fat.Data));
+    const std::uint64_t first = (VolumeStart + fat.OffsetOfCluster(fat.ClusterOf("FILE       "))) / 512;
+    Disk().BadSectors = {first, first + 1};
+    goOn = [&](const std::string&) { return reports.Quiet(); };
+    Find({.Flags = sfText, .Text = "needle"});
+    EXPECT_FALSE(completed);
+    EXPECT_EQ(reports.Errors.size(), 1U);
 }
 
 TEST_F(Search, StopsInTheMiddleOfAFile) {
