@@ -11,6 +11,17 @@ FatParameters::FatParameters(ByteView boot)
       SectorsPerFat(boot.U16(0x16) != 0 ? boot.U16(0x16) : boot.U32(0x24)), RootCluster(boot.U32(0x2C)),
       Fat32Layout(boot.U16(0x16) == 0 && RootEntries == 0) {}
 
+const char* FatParameters::LayoutFault(std::uint64_t readableBytes) const {
+    // A folder's first sector has two entries at least.
+    if (BytesPerSector < 64 || !std::has_single_bit(BytesPerSector))
+        return "The sector size is not valid";
+    if (SectorsPerCluster == 0 || FatCount == 0 || SectorsPerFat == 0 || TotalSectors == 0)
+        return "The boot sector has a zero size";
+    if (FirstDataSector() >= TotalSectors || FirstDataSector() * BytesPerSector > readableBytes)
+        return "The FAT is larger than its volume";
+    return nullptr;
+}
+
 std::uint32_t FatParameters::RootDirSectors() const {
     return static_cast<std::uint32_t>(UnitsFor(std::uint64_t{RootEntries} * 32, BytesPerSector));
 }
@@ -47,15 +58,14 @@ DetectedVolume DetectBootSectorFS(ByteView boot) {
     return {fat.FatType(), fat.TotalSectors, fat.BytesPerSector};
 }
 
-std::uint32_t VolumeSerial(ByteView boot, int partitionType) {
-    switch (partitionType) {
-    case 0x01:
-    case 0x04: return boot.U32(0x27);
-    case 0x07: return boot.U32(0x48);
-    case 0x0B:
-    case 0x0C: return boot.U32(0x43);
-    default: return 0;
-    }
+bool BeginsVolume(ByteView boot, std::uint64_t partitionBytes) {
+    return HasNtfsName(boot) ? partitionBytes > 0 : FatParameters(boot).LayoutFault(partitionBytes) == nullptr;
+}
+
+std::uint32_t VolumeSerial(ByteView boot) {
+    if (HasNtfsName(boot))
+        return boot.U32(0x48);
+    return boot.U32(FatParameters(boot).Fat32Layout ? 0x43 : 0x27);
 }
 
 host::Result<Bytes> ReadBootSector(host::Source& source, std::uint64_t offset) {

@@ -10,7 +10,10 @@ namespace partiscope {
 struct FatParameters {
     explicit FatParameters(ByteView boot);
 
-    /// These three need sizes of sector and cluster that are not 0.
+    /// Why no volume of at most this size can be laid out so; null when one can.
+    const char* LayoutFault(std::uint64_t readableBytes) const;
+
+    /// These need sizes of sector and cluster that are not 0.
     std::uint32_t RootDirSectors() const;
     std::uint64_t FirstDataSector() const;
     std::uint32_t CountOfClusters() const;
@@ -38,8 +41,9 @@ struct DetectedVolume {
 
 DetectedVolume DetectBootSectorFS(ByteView boot);
 
-/// The serial number where a partition of this type keeps it; 0 for the other types.
-std::uint32_t VolumeSerial(ByteView boot, int partitionType);
+/// Whether a partition of this size that begins so holds a FAT or NTFS volume, of whatever sector size.
+bool BeginsVolume(ByteView boot, std::uint64_t partitionBytes);
+std::uint32_t VolumeSerial(ByteView boot);
 
 /// The 512 bytes at a byte offset.
 host::Result<Bytes> ReadBootSector(host::Source& source, std::uint64_t offset);

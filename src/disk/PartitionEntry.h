@@ -47,6 +47,8 @@ struct TPartitionEntry {
     int PartNumber = 0;
     std::uint8_t Type = 0;
     bool Active = false;
+    /// It lies in an extended partition.
+    bool Logical = false;
     /// The image file or device path; empty on a physical disk.
     std::string FileName;
     std::string VolumeLabel;
@@ -56,7 +58,8 @@ struct TPartitionEntry {
 
     /// With `Serial`, what a rescan recognises the volume by: disk numbers and letters can change.
     std::optional<host::Place> Start;
-    std::uint32_t Serial = 0;
+    /// Empty where no FAT or NTFS volume was found.
+    std::optional<std::uint32_t> Serial;
     /// The user mounted it, so no scan would find it again.
     bool MountedByUser = false;
 

@@ -98,12 +98,7 @@ void TPartitionTable::ScanDisks() {
         }
     }
     ScanPhysicalDisks();
-    for (TPartitionEntry& entry : items_) {
-        if (const host::DriveLetter* drive = FindLetter(entry.Letter)) {
-            entry.VolumeLabel = FirstCharacters(drive->Label, MaxLabelCharacters);
-            entry.Serial = drive->Serial.value_or(0);
-        }
-    }
+    GiveLetters();
     if (drives_.IsNT() && std::ranges::find(items_, DynamicDiskType, &TPartitionEntry::Type) != items_.end())
         ScanDynamicVolumes();
 }
@@ -129,6 +124,29 @@ void TPartitionTable::ScanPhysicalDisks() {
             AddDisk(**disk, pattern);
         } else if (includeRemovable_) {
             AddRemovableMedium(id, **disk, *params);
+        }
+    }
+}
+
+void TPartitionTable::GiveLetters() {
+    // Systems number a disk's logical partitions behind all its primary ones.
+    std::vector<host::DriveVolume> volumes;
+    for (const bool logical : {false, true}) {
+        for (const TPartitionEntry& entry : items_) {
+            if (entry.Serial && entry.Logical == logical)
+                volumes.push_back({entry.DiskID, entry.StartByte(), entry.ByteCount(), *entry.Serial});
+        }
+    }
+    drives_.Host().AnnounceVolumes(volumes);
+    letters_ = drives_.Host().Letters();
+
+    for (TPartitionEntry& entry : items_) {
+        if (entry.Letter == 0)
+            entry.Letter = FindDriveLetter(entry);
+        if (const host::DriveLetter* drive = FindLetter(entry.Letter)) {
+            entry.VolumeLabel = FirstCharacters(drive->Label, MaxLabelCharacters);
+            if (!entry.Serial)
+                entry.Serial = drive->Serial;
         }
     }
 }
@@ -199,21 +217,21 @@ void TPartitionTable::AddDisk(host::Source& disk, const TPartitionEntry& pattern
     TPartitionEntry marker = pattern;
     marker.Kind = ekNoPartitions;
     marker.BytesPerSector = StandardSector;
-    AddPartition(marker, &disk);
+    AddPartition(marker, nullptr);
     ReportError(rmPTable, ErrorCode::NoPartitionsFound, {}, rlWarning,
                 FormatText("Disk %d (%s)", pattern.DiskID, GetDiskName(pattern.DiskID)));
 }
 
-/// With `disk`, the entry's own boot sector settles its exact type and its letter.
+/// With `disk`, the entry's own boot sector settles its exact type and its serial number.
 void TPartitionTable::AddPartition(TPartitionEntry entry, host::Source* disk) {
     const bool physical = IsPhysicalDisk(entry.DiskID);
     if (disk != nullptr && (physical || entry.Type == HugeFatType)) {
         if (const auto boot = ReadBootSector(*disk, entry.StartByte())) {
             if (entry.Type == HugeFatType && FatTypeOf(*boot) != 0)
                 entry.Type = FatTypeOf(*boot);
-            entry.Serial = VolumeSerial(*boot, entry.Type);
-            entry.Letter = physical ? FindDriveLetter(entry) : '\0';
-        } else if (entry.Type == HugeFatType) {
+            if (BeginsVolume(*boot, entry.ByteCount()))
+                entry.Serial = VolumeSerial(*boot);
+        } else if (HasReader(entry.Type)) {
             ReportUnreadableBootSector(entry.StartSector, boot.Error());
         }
     }
@@ -225,9 +243,12 @@ void TPartitionTable::AddPartition(TPartitionEntry entry, host::Source* disk) {
 }
 
 char TPartitionTable::FindDriveLetter(const TPartitionEntry& entry) const {
-    // A disk and its clone share their serial numbers, so each letter is given out once.
+    if (!entry.Serial || !HasReader(entry.Type) || IsHiddenType(entry.Type))
+        return 0;
+    // Serial numbers are the last resort: a disk and its clone share them, so each letter is given out once.
     for (const host::DriveLetter& drive : letters_) {
-        if (drive.Letter != 'A' && drive.Type != host::DriveType::Other && drive.Serial == entry.Serial &&
+        const bool same = drive.Start ? drive.Start == entry.Start : drive.Serial == entry.Serial;
+        if (same && drive.Letter != 'A' && drive.Type != host::DriveType::Other &&
             IndexOfLetter(drive.Letter) == NoPartition)
             return drive.Letter;
     }
@@ -257,7 +278,7 @@ bool TPartitionTable::Mount(const std::string& fileName, bool byUser) {
         entry.SectorCount = volume.TotalSectors;
         entry.Type = TypeOfFileSystemKind(volume.Kind);
         entry.BytesPerSector = volume.BytesPerSector;
-        entry.Serial = VolumeSerial(*first, entry.Type);
+        entry.Serial = VolumeSerial(*first);
         LogDiskAdded(entry.DiskID);
         AddPartition(entry, nullptr);
         LogImageAdded(entry.DiskID);

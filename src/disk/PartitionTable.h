@@ -57,6 +57,7 @@ public:
 private:
     void ScanDisks();
     void ScanPhysicalDisks();
+    void GiveLetters();
     void ScanDynamicVolumes();
     void AddRemovableDrive(char letter);
     void AddRemovableMedium(int diskID, host::Source& medium, const TDriveParams& params);

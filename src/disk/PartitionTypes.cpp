@@ -68,6 +68,10 @@ bool IsLargeFatPartitionType(int type) {
     return IsOneOf(type, {0x06, 0x0B, 0x0C, 0x1B, 0x1C, 0x8B, 0x8C});
 }
 
+bool HasReader(int type) {
+    return IsFatPartitionType(type) || IsNTFSType(type);
+}
+
 TFsKind FileSystemKindOfType(int type) {
     if (IsFatPartitionType(type))
         return fkFat;

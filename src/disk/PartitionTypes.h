@@ -19,6 +19,7 @@ bool IsHiddenType(int type);
 bool IsExtendedType(int type);
 bool IsFatPartitionType(int type);
 bool IsLargeFatPartitionType(int type);
+bool HasReader(int type);
 
 TFsKind FileSystemKindOfType(int type);
 /// The usual type of a partition whose boot sector is of this kind; 0 for none.

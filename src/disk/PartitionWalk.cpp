@@ -11,8 +11,8 @@ namespace {
 
 constexpr std::uint16_t Signature = 0xAA55;
 constexpr std::size_t SignatureOffset = 510;
-/// The MBR and 32 extended boot records; it also ends a chain that loops.
-constexpr int MaxPartitionSectors = 33;
+/// It also ends a chain that loops.
+constexpr int MaxRecordsInChain = 32;
 
 struct Slot {
     ByteView Fields;
@@ -37,13 +37,20 @@ public:
     Walker(host::Source& disk, const TPartitionEntry& pattern) : disk_(disk), pattern_(pattern) {}
 
     tPartArray Walk() {
-        ParsePartitionSector(0);
+        ParsePartitionSector(0, nullptr);
         return std::move(partitions_);
     }
 
 private:
-    void ParsePartitionSector(std::uint64_t number) {
-        ++sectorsRead_;
+    /// The extended boot records behind one link of the MBR.
+    struct Chain {
+        /// Every link in the chain counts from its first record.
+        std::uint64_t First;
+        int Records = 1;
+    };
+
+    /// `chain` is null for the MBR.
+    void ParsePartitionSector(std::uint64_t number, Chain* chain) {
         const auto sector = ReadBootSector(disk_, number * pattern_.BytesPerSector);
         if (!sector) {
             ReportError(rmPTable, ErrorCode::Read, sector.Error(), rlError,
@@ -56,29 +63,30 @@ private:
         }
         for (const Slot& slot : SlotsOf(*sector)) {
             if (IsExtendedType(slot.Type()))
-                FollowLink(slot, number);
+                FollowLink(slot, chain);
             else if (slot.Type() != 0)
-                Add(slot, number);
+                Add(slot, number, chain != nullptr);
         }
     }
 
-    void FollowLink(const Slot& link, std::uint64_t holder) {
-        if (sectorsRead_ >= MaxPartitionSectors) {
+    void FollowLink(const Slot& link, Chain* chain) {
+        if (chain == nullptr) {
+            Chain own{link.Start()};
+            ParsePartitionSector(own.First, &own);
+        } else if (++chain->Records <= MaxRecordsInChain) {
+            ParsePartitionSector(chain->First + link.Start(), chain);
+        } else {
             ReportError(rmPTable, ErrorCode::TooManyPartitions, {}, rlError);
-            return;
         }
-        // Every link in the chain counts from the first extended boot record.
-        if (sectorsRead_ <= 2)
-            extendedBase_ = holder;
-        ParsePartitionSector(extendedBase_ + link.Start());
     }
 
-    void Add(const Slot& slot, std::uint64_t holder) {
+    void Add(const Slot& slot, std::uint64_t holder, bool logical) {
         TPartitionEntry& entry = partitions_.emplace_back(pattern_);
         entry.StartSector = holder + slot.Start();
         entry.SectorCount = slot.Count();
         entry.Type = slot.Type();
         entry.Active = slot.Active();
+        entry.Logical = logical;
         entry.StartCHS = slot.Chs(1);
         entry.EndCHS = slot.Chs(5);
     }
@@ -86,16 +94,22 @@ private:
     host::Source& disk_;
     const TPartitionEntry& pattern_;
     tPartArray partitions_;
-    int sectorsRead_ = 0;
-    std::uint64_t extendedBase_ = 0;
 };
 
-bool AnySlotLeadsSomewhere(host::Source& image, ByteView mbr, std::uint32_t sectorSize) {
-    return std::ranges::any_of(SlotsOf(mbr), [&](const Slot& slot) {
+/// A point for each slot that leads to what it announces, and another where a boot sector states this sector size.
+int EvidenceFor(std::uint32_t sectorSize, host::Source& image, ByteView mbr) {
+    int points = 0;
+    for (const Slot& slot : SlotsOf(mbr)) {
+        if (slot.Type() == 0 || slot.Start() == 0)
+            continue;
         const Bytes target = ReadBootSector(image, slot.Start() * sectorSize).ValueOr({});
-        const bool plausible = IsExtendedType(slot.Type()) || FatParameters(target).BytesPerSector >= sectorSize;
-        return slot.Type() != 0 && slot.Start() != 0 && plausible && ByteView(target).U16(SignatureOffset) == Signature;
-    });
+        const bool volume = BeginsVolume(target, slot.Count() * sectorSize);
+        if (IsExtendedType(slot.Type()))
+            points += !volume && ByteView(target).U16(SignatureOffset) == Signature ? 1 : 0;
+        else if (volume)
+            points += FatParameters(target).BytesPerSector == sectorSize ? 2 : 1;
+    }
+    return points;
 }
 
 } // namespace
@@ -107,9 +121,8 @@ tPartArray WalkPartitions(host::Source& disk, const TPartitionEntry& pattern) {
 std::uint32_t GuessSectorSize(host::Source& image) {
     constexpr std::uint32_t LargeSector = 4096;
     const Bytes mbr = ReadBootSector(image, 0).ValueOr({});
-    const bool large =
-        !AnySlotLeadsSomewhere(image, mbr, StandardSector) && AnySlotLeadsSomewhere(image, mbr, LargeSector);
-    return large ? LargeSector : StandardSector;
+    return EvidenceFor(LargeSector, image, mbr) > EvidenceFor(StandardSector, image, mbr) ? LargeSector
+                                                                                          : StandardSector;
 }
 
 } // namespace partiscope

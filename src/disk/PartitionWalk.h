@@ -4,7 +4,7 @@
 
 namespace partiscope {
 
-/// Reads the MBR and its chain of extended boot records, and reports what is wrong with them.
+/// Reads the MBR and its chains of extended boot records, and reports what is wrong with them.
 /// Each partition is a copy of `pattern`, which gives the disk id and the sector size, with the fields of its slot.
 tPartArray WalkPartitions(host::Source& disk, const TPartitionEntry& pattern);
 

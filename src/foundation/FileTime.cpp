@@ -1,5 +1,7 @@
 #include "foundation/FileTime.h"
 
+#include "foundation/UserLocale.h"
+
 #include <unicode/datefmt.h>
 #include <unicode/timezone.h>
 
@@ -14,7 +16,8 @@ constexpr std::chrono::sys_days Epoch = std::chrono::year(1601) / 1 / 1;
 std::unique_ptr<icu::DateFormat> MakeShortDateFormat() {
     UErrorCode status = U_ZERO_ERROR;
     // The locale's own short form often drops the century, which old disks need.
-    return std::unique_ptr<icu::DateFormat>(icu::DateFormat::createInstanceForSkeleton("yMd", status));
+    return std::unique_ptr<icu::DateFormat>(
+        icu::DateFormat::createInstanceForSkeleton("yMd", UserLocale("LC_TIME"), status));
 }
 
 } // namespace

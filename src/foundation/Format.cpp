@@ -1,6 +1,7 @@
 #include "foundation/Format.h"
 
 #include "foundation/Unicode.h"
+#include "foundation/UserLocale.h"
 
 #include <unicode/dcfmtsym.h>
 
@@ -51,7 +52,7 @@ const std::string& DecimalSeparator() {
     static const std::string separator = [] {
         UErrorCode status = U_ZERO_ERROR;
         std::string text;
-        icu::DecimalFormatSymbols(status)
+        icu::DecimalFormatSymbols(UserLocale("LC_NUMERIC"), status)
             .getSymbol(icu::DecimalFormatSymbols::kDecimalSeparatorSymbol)
             .toUTF8String(text);
         return U_SUCCESS(status) != 0 ? text : ".";

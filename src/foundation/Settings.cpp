@@ -6,6 +6,7 @@
 #include <SimpleIni.h>
 
 #include <algorithm>
+#include <fstream>
 #include <utility>
 
 namespace partiscope {
@@ -17,6 +18,29 @@ std::filesystem::path SettingsFile;
 
 bool IsQuoted(std::string_view value) {
     return value.size() >= 2 && value.front() == '"' && value.back() == '"';
+}
+
+/// The file is cut to the new length only afterwards, so the room that it has is never given up on the way.
+bool Overwrite(const std::filesystem::path& file, const std::string& text) {
+    std::ofstream stream(file, std::ios::binary | std::ios::in);
+    stream << text;
+    stream.close();
+    return !stream.fail();
+}
+
+/// In place, so that the file keeps its owner, its mode and its links. A failed write is undone.
+void ReplaceContent(const std::filesystem::path& file, const std::string& text) {
+    std::error_code error;
+    if (!std::filesystem::exists(file, error))
+        std::ofstream(file, std::ios::app).close();
+    const std::uintmax_t size = std::filesystem::file_size(file, error);
+    std::string old(error ? 0 : size, '\0');
+    if (error || !std::ifstream(file, std::ios::binary).read(old.data(), std::ssize(old)))
+        return;
+    const bool written = Overwrite(file, text);
+    if (!written)
+        Overwrite(file, old);
+    std::filesystem::resize_file(file, written ? text.size() : old.size(), error);
 }
 
 } // namespace
@@ -57,7 +81,8 @@ void IniFile::Write(const std::string& section, const std::string& key, const st
     if (stored != nullptr && stored == line)
         return;
     content_->Ini.SetValue(section.c_str(), key.c_str(), line.c_str());
-    content_->Ini.SaveFile(file_.c_str(), false);
+    if (std::string text; content_->Ini.Save(text, false) >= 0)
+        ReplaceContent(file_, text);
 }
 
 void SetSettingsFolder(const std::filesystem::path& folder) {

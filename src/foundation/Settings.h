@@ -15,7 +15,7 @@ public:
 
     /// At most 1023 characters.
     std::string Read(const std::string& section, const std::string& key, const std::string& fallback = {}) const;
-    /// Changes the file at once and keeps its other keys. A failure goes unnoticed.
+    /// Changes the file at once and keeps its other keys. A failure changes nothing and goes unnoticed.
     void Write(const std::string& section, const std::string& key, const std::string& value);
 
 private:

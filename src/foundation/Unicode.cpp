@@ -1,5 +1,7 @@
 #include "foundation/Unicode.h"
 
+#include "foundation/UserLocale.h"
+
 #include <unicode/coll.h>
 #include <unicode/uchar.h>
 #include <unicode/utf16.h>
@@ -17,11 +19,8 @@ bool IsContinuation(char byte) {
 }
 
 std::unique_ptr<icu::Collator> MakeCollator(icu::Collator::ECollationStrength strength) {
-    // The "C" locale orders by character code, which can never ignore case.
-    const bool plainC = std::string_view(icu::Locale::getDefault().getVariant()) == "POSIX";
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::Collator> collator(
-        icu::Collator::createInstance(plainC ? icu::Locale::getRoot() : icu::Locale::getDefault(), status));
+    std::unique_ptr<icu::Collator> collator(icu::Collator::createInstance(UserLocale("LC_COLLATE"), status));
     if (collator)
         collator->setStrength(strength);
     return collator;

@@ -52,6 +52,17 @@ struct DriveLetter {
     /// Empty when the volume cannot be read, as in a floppy drive without a disk.
     std::optional<std::uint32_t> Serial;
     std::string Label;
+    /// Empty on a system that does not tell where its volumes lie.
+    std::optional<Place> Start;
+};
+
+/// A FAT or NTFS volume on a physical drive.
+struct DriveVolume {
+    int Drive = 0;
+    /// Both in bytes.
+    std::uint64_t Offset = 0;
+    std::uint64_t Size = 0;
+    std::uint32_t Serial = 0;
 };
 
 /// The path under which `Disks::OpenPath` opens the volume behind a drive letter.
@@ -100,11 +111,14 @@ public:
     /// Where the volume begins that holds a folder, or would hold it if it were created.
     virtual std::optional<Place> FolderPlace(const std::filesystem::path& folder) = 0;
 
+    /// Tells, after a `Rescan`, what the caller has found in the drives' partition tables, each drive's volumes in the
+    /// order of their partition numbers. A system without letters of its own gives them out now.
+    virtual void AnnounceVolumes(const std::vector<DriveVolume>& /*volumes*/) {}
     virtual std::vector<DriveLetter> Letters() = 0;
     /// Empty while the volume is not mounted.
     virtual std::optional<std::filesystem::path> LetterRoot(char letter) = 0;
-    /// A host path in the form `C:\docs`; empty when it lies on no lettered volume.
-    virtual std::optional<std::string> AddressOf(const std::filesystem::path& path) = 0;
+    /// Each host path in the form `C:\docs`, or as an empty text when it lies on no lettered volume.
+    virtual std::vector<std::string> AddressesOf(const std::vector<std::filesystem::path>& paths) = 0;
     virtual FlushOutcome FlushLetter(char letter) = 0;
 
     /// The port answers an empty request with the inquiry data of its devices.

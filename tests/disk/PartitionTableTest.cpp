@@ -97,7 +97,49 @@ TEST_F(PartitionList, ADamagedChainKeepsThePartitionsBeforeTheDamage) {
     }
 }
 
-TEST_F(PartitionList, LettersGoBySerialNumberAndOnlyOnce) {
+TEST_F(PartitionList, EachLinkInTheMbrStartsAChainOfItsOwn) {
+    Bytes disk = MakeDisk({}, {Foreign(), Foreign()});
+    const std::size_t second = disk.size() / 512 + PartitionGap;
+    disk.insert(disk.end(), disk.begin(), disk.end());
+    Poke(disk, SecondSlot + 4, 1, 0x0F);
+    Poke(disk, SecondSlot + 8, 4, second);
+    disks.AddDrive(0, disk);
+    Scan();
+    EXPECT_THAT(Column(&TPartitionEntry::StartSector), ElementsAre(16, 32, 56, 72));
+    EXPECT_TRUE(reports.Quiet());
+}
+
+TEST_F(PartitionList, TellsTheHostEveryVolumeInTheOrderOfThePartitionNumbers) {
+    Bytes disk = MakeDisk({{0x0E, Fat(1)}, Foreign(), {0x11, Fat(2)}}, {{0x01, Fat(3)}, {0x07, Bytes(512)}});
+    // The link now stands before the last primary partition.
+    std::swap_ranges(&disk[SecondSlot], &disk[SecondSlot + 16], &disk[SecondSlot + 32]);
+    disks.AddDrive(0, disk).BadSectors = {3, PartitionGap + 1, PartitionGap + 7};
+    Scan();
+    const auto serial = [](std::uint32_t number) { return testing::Field(&host::DriveVolume::Serial, number); };
+    EXPECT_THAT(disks.Announced, ElementsAre(serial(1), serial(2), serial(3)));
+    EXPECT_TRUE(reports.Quiet());
+
+    disks.Media.at(0)->BadSectors = {PartitionGap};
+    Scan();
+    EXPECT_EQ(reports.Count("Input/output error Sector: 8"), 1);
+}
+
+TEST_F(PartitionList, ALetterBelongsToThePartitionAtItsPlace) {
+    const auto letter = [&](char name, int drive) {
+        disks.AddLetter(name, 0).Start = disks.Media.at(drive)->Place.Advanced(PartitionGap * 512);
+    };
+    int drive = 0;
+    for (const std::uint8_t type : Bytes{0xEE, 0x01, 0x0E, 0x11})
+        disks.AddDrive(drive++, MakeDisk({{type, Fat(0)}}));
+    letter('C', 0);
+    letter('D', 2);
+    letter('E', 1);
+    letter('F', 3);
+    Scan();
+    EXPECT_THAT(Column(&TPartitionEntry::Letter), ElementsAre(0, 'E', 'D', 0));
+}
+
+TEST_F(PartitionList, WithoutPlacesLettersGoBySerialNumberAndOnlyOnce) {
     const Bytes ntfs = LoadFixture("ntfs");
     const Bytes disk = MakeDisk({{HugeFatType, Fat(1)}, {0x07, ntfs}, {0x01, Fat(3)}});
     disks.AddDrive(0, disk);
@@ -195,6 +237,23 @@ TEST_F(PartitionList, TellsDiskImagesFromVolumeImages) {
     EXPECT_EQ(table->Find(2)->ByteCount(), 360 * KiB);
     EXPECT_EQ(table->GetDiskName(table->Find(2)->DiskID), "large.img");
     EXPECT_TRUE(reports.Quiet());
+}
+
+TEST_F(PartitionList, AnImagesSectorSizeIsTheOneWithTheMostEvidence) {
+    Scan();
+    // Counted in the other size, one partition begins where the other does.
+    for (const auto& [ofDisk, ofVolumes, first] :
+         {std::tuple(4096U, 4096U, 256U), std::tuple(512U, 512U, 2048U), std::tuple(512U, 4096U, 2048U)}) {
+        Bytes disk = MakeDisk({{0x01, Fat(1, ofVolumes)}, {0x01, Fat(2, ofVolumes)}}, {}, ofDisk);
+        disk.resize(9 * MiB);
+        for (const std::uint32_t slot : {0, 1}) {
+            const std::uint32_t start = slot == 0 ? first : 8 * first;
+            Poke(disk, 446 + 16 * slot + 8, 4, start);
+            PokeText(disk, std::size_t{start} * ofDisk, ByteView(Fat(slot, ofVolumes)).Text());
+        }
+        ASSERT_TRUE(table->AddImage(WriteBytes(temp / "disk.img", disk)));
+        EXPECT_EQ(table->Items().back().StartByte(), 8 * MiB) << ofDisk << ' ' << ofVolumes;
+    }
 }
 
 TEST_F(PartitionList, AVolumeImageMayHaveMoreSectorsThan32BitsCount) {

@@ -4,7 +4,6 @@
 #include "foundation/Unicode.h"
 
 #include <gmock/gmock.h>
-#include <unicode/locid.h>
 #include <unicode/timezone.h>
 
 #include <limits>
@@ -16,8 +15,7 @@ namespace {
 class Format : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        UErrorCode status = U_ZERO_ERROR;
-        icu::Locale::setDefault(icu::Locale::getUS(), status);
+        ::setenv("LC_ALL", "C", 1);
         icu::TimeZone::adoptDefault(icu::TimeZone::createTimeZone("GMT+09:00"));
     }
 };
@@ -53,6 +51,22 @@ TEST_F(Format, OnlyUtcDatesAreShiftedToTheLocalZone) {
     EXPECT_EQ(FileTimeToDateText(0), "");
     EXPECT_EQ(FileTimeToDateText(std::numeric_limits<FileTime>::max()), "");
     EXPECT_NE(FileTimeToDateText(std::numeric_limits<std::int64_t>::max()), "");
+}
+
+TEST_F(Format, DatesAndNumbersFollowTheirOwnLocaleVariables) {
+    // A process of its own, since the formats are made once.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto print = [](const char* all) {
+        ::setenv("LC_ALL", all, 1);
+        ::setenv("LANG", "en_US.UTF-8", 1);
+        ::setenv("LC_TIME", "en_GB.UTF-8", 1);
+        ::setenv("LC_NUMERIC", "de_DE@euro", 1);
+        const FileTime day = ToFileTime(std::chrono::sys_days(std::chrono::year(1999) / 12 / 31));
+        std::cerr << FileTimeToDateText(day) << ' ' << FormatSize(1536);
+        std::_Exit(0);
+    };
+    EXPECT_EXIT(print(""), testing::ExitedWithCode(0), "31/12/1999 1,50 kb");
+    EXPECT_EXIT(print("C.UTF-8"), testing::ExitedWithCode(0), "12/31/1999 1\\.50 kb");
 }
 
 TEST_F(Format, NamesFromVolumesBecomeUtf8) {

@@ -5,6 +5,9 @@
 #include "support/HostFiles.h"
 
 #include <gmock/gmock.h>
+#include <sys/resource.h>
+
+#include <csignal>
 
 namespace partiscope {
 namespace {
@@ -31,6 +34,24 @@ TEST_F(Settings, AWriteKeepsTheOtherKeysAndAddsNone) {
     EXPECT_EQ(ReadIniString("main", "old"), "1");
     EXPECT_EQ(ReadIniString("other", "path"), "C:\\new");
     EXPECT_EQ(ReadIniString("main", "new"), "two old=lines");
+}
+
+TEST_F(Settings, AFailedWriteChangesNothingAndASoundOneKeepsTheFileItself) {
+    const std::string before = "[main]\nfirst=1\nsecond=2\n";
+    const auto file = WriteText(folder / "twk.ini", before);
+    std::filesystem::create_hard_link(file, folder / "same file");
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit usual{};
+    ::getrlimit(RLIMIT_FSIZE, &usual);
+    for (const rlim_t room : {std::size_t{0}, before.size() - 5, before.size() + 5}) {
+        const rlimit low{room, usual.rlim_max};
+        ::setrlimit(RLIMIT_FSIZE, &low);
+        WriteIniString("main", "first", "a much longer value");
+        ::setrlimit(RLIMIT_FSIZE, &usual);
+        EXPECT_EQ(ReadText(file), before) << room;
+    }
+    WriteIniString("main", "second", "");
+    EXPECT_EQ(ReadText(folder / "same file"), "[main]\nfirst=1\nsecond=\n");
 }
 
 TEST_F(Settings, WhatIsNoIntegerCountsAsMissing) {

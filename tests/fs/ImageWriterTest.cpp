@@ -72,6 +72,16 @@ TEST_F(ImageWriter, CopiesAPartitionOfADiskWithLargeSectors) {
     EXPECT_TRUE(SameBytes(ReadText(target), Noise(16 * 512)));
 }
 
+TEST_F(ImageWriter, CopiesTheBackupBootSectorOfAnNtfsVolumeImageThatHasIt) {
+    for (const auto& [fixture, cut] : {std::pair("ntfs", 0), std::pair("ntfs-4k-sectors", 0), std::pair("ntfs", 512)}) {
+        Bytes volume = LoadFixture(fixture);
+        volume.resize(volume.size() - cut);
+        ASSERT_TRUE(volumes.Table().AddImage(WriteBytes(temp / "volume.img", volume)));
+        EXPECT_TRUE(volumes.CreateImage({volumes.Table().Count() - 1, false, target}));
+        EXPECT_TRUE(SameBytes(ReadText(target), ByteView(volume).Text())) << fixture;
+    }
+}
+
 TEST_F(ImageWriter, RefusesImpossibleRegions) {
     const std::pair<std::int64_t, std::int64_t> rows[] = {{-1, 1}, {FirstSectors, 1}, {0, 0}, {0, -2}};
     for (const auto& [start, count] : rows)

@@ -59,8 +59,16 @@ TEST(HostDesktop, ListsTheTrashOfLetteredVolumesOnly) {
     disks.AddLetter('C', 1, "", temp / "c");
     disks.AddLetter('D', 2);
 
-    EXPECT_THAT(host::LinuxDesktop(disks).RecycledItems(),
-                testing::UnorderedElementsAre(R"(C:\docs\a æ%zz%2)", R"(C:\shared!)", R"(C:\from home)"));
+    host::LinuxDesktop desktop(disks);
+    const auto items = testing::UnorderedElementsAre(R"(C:\docs\a æ%zz%2)", R"(C:\shared!)", R"(C:\from home)");
+    EXPECT_THAT(desktop.RecycledItems(), items);
+
+    // The items are read again only when one comes or goes.
+    trash("home/Trash/info/4.trashinfo", temp / "c/rewritten");
+    EXPECT_THAT(desktop.RecycledItems(), items);
+    fs::remove(temp / "home/Trash/info/4.trashinfo");
+    fs::last_write_time(temp / "home/Trash/info", fs::file_time_type::clock::now() + std::chrono::seconds(1));
+    EXPECT_EQ(desktop.RecycledItems().size(), 2U);
 }
 
 } // namespace

@@ -65,8 +65,7 @@ public:
     bool Open(std::string_view number) {
         std::int64_t left = ParseInteger(number).value_or(0);
         for (int index = 0; index < volumes_.Table().Count(); ++index) {
-            const int type = volumes_.Table().GetPartitionType(index);
-            if ((IsFatPartitionType(type) || IsNTFSType(type)) && --left == 0) {
+            if (HasReader(volumes_.Table().GetPartitionType(index)) && --left == 0) {
                 partition_ = index;
                 return volumes_.OpenVolume(index, false) != nullptr;
             }
@@ -103,8 +102,7 @@ public:
                 lines.Path(hit.FileName).End();
         };
         const TSearchCriteria criteria{.Flags = text.empty() ? 0U : sfText, .Mask = mask, .Text = text};
-        const RecycleBin none;
-        return SearchJob(volumes_, partition_, criteria, none, {print}).Scan(FolderPath(), rules_);
+        return SearchJob(volumes_, partition_, criteria, {print}).Scan(FolderPath(), rules_);
     }
 
     bool Save(const std::string& folder) {

@@ -262,7 +262,7 @@ std::optional<host::Place> ScriptedDisks::FolderPlace(const fs::path& folder) {
 std::vector<host::DriveLetter> ScriptedDisks::Letters() {
     std::vector<host::DriveLetter> letters;
     for (const auto& [letter, volume] : Lettered)
-        letters.push_back({letter, volume.Type, volume.Serial, volume.Label});
+        letters.push_back({letter, volume.Type, volume.Serial, volume.Label, volume.Start});
     return letters;
 }
 
@@ -271,15 +271,17 @@ std::optional<fs::path> ScriptedDisks::LetterRoot(char letter) {
     return found != Lettered.end() && !found->second.Root.empty() ? std::optional(found->second.Root) : std::nullopt;
 }
 
-std::optional<std::string> ScriptedDisks::AddressOf(const fs::path& path) {
-    for (const auto& [letter, volume] : Lettered) {
-        if (const auto relative = Below(volume.Root, path)) {
-            std::string address = std::string{letter, ':', '/'} + relative->string();
-            std::ranges::replace(address, '/', '\\');
-            return address;
+std::vector<std::string> ScriptedDisks::AddressesOf(const std::vector<fs::path>& paths) {
+    std::vector<std::string> addresses;
+    for (const fs::path& path : paths) {
+        std::string& address = addresses.emplace_back();
+        for (const auto& [letter, volume] : Lettered) {
+            if (const auto relative = Below(volume.Root, path))
+                address = std::string{letter, ':', '/'} + relative->string();
         }
+        std::ranges::replace(address, '/', '\\');
     }
-    return std::nullopt;
+    return addresses;
 }
 
 host::FlushOutcome ScriptedDisks::FlushLetter(char letter) {

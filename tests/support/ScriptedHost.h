@@ -62,7 +62,8 @@ struct ScriptedLetter {
     std::string Label;
     /// The host folder that stands for the mounted volume; empty while it is not mounted.
     std::filesystem::path Root;
-    /// Where the volume begins. Without it, at the boot sector with that serial number on one of the drives.
+    /// Where the volume begins. Without it the letter tells no place, and its folders lie on the volume with its serial
+    /// number.
     std::optional<host::Place> Start;
 };
 
@@ -94,9 +95,10 @@ public:
     host::OpenedSource OpenPath(const std::filesystem::path& path) override;
     std::optional<host::Place> PathPlace(const std::filesystem::path& path) override;
     std::optional<host::Place> FolderPlace(const std::filesystem::path& folder) override;
+    void AnnounceVolumes(const std::vector<host::DriveVolume>& volumes) override { Announced = volumes; }
     std::vector<host::DriveLetter> Letters() override;
     std::optional<std::filesystem::path> LetterRoot(char letter) override;
-    std::optional<std::string> AddressOf(const std::filesystem::path& path) override;
+    std::vector<std::string> AddressesOf(const std::vector<std::filesystem::path>& paths) override;
     host::FlushOutcome FlushLetter(char letter) override;
     host::OpenedQueryDevice OpenScsiPort(int port) override;
     host::OpenedQueryDevice OpenSmartDriver() override;
@@ -112,6 +114,7 @@ public:
     std::error_code SectorDriverError;
 
     int Rescans = 0;
+    std::vector<host::DriveVolume> Announced;
     std::string FlushedLetters;
 
 private:
@@ -145,11 +148,15 @@ class ScriptedDesktop final : public host::Desktop {
 public:
     void PlaySound(const std::filesystem::path& file) override { Sounds.push_back(file); }
     void Beep() override { ++Beeps; }
-    std::vector<std::string> RecycledItems() override { return Recycled; }
+    std::vector<std::string> RecycledItems() override {
+        ++BinReads;
+        return Recycled;
+    }
 
     std::vector<std::filesystem::path> Sounds;
     int Beeps = 0;
     std::vector<std::string> Recycled;
+    int BinReads = 0;
 };
 
 struct ScriptedHost {

@@ -4,8 +4,6 @@
 #include "fs/fat/FatDirectory.h"
 #include "fs/fat/FatFile.h"
 
-#include <bit>
-
 namespace partiscope {
 
 bool FatAdvSearchEnabled = true;
@@ -22,17 +20,6 @@ constexpr std::uint32_t MaxLostFolderClusters = 100;
 
 void LogLine(std::string_view text) {
     ReportError(rmFAT, ErrorCode::None, {}, rlDebug, text);
-}
-
-/// Null for a layout that can be used.
-const char* LayoutFault(const FatParameters& boot, std::uint64_t readableBytes) {
-    if (boot.BytesPerSector < 2 * FatEntryBytes || !std::has_single_bit(boot.BytesPerSector))
-        return "The sector size is not valid";
-    if (boot.SectorsPerCluster == 0 || boot.FatCount == 0 || boot.SectorsPerFat == 0 || boot.TotalSectors == 0)
-        return "The boot sector has a zero size";
-    if (boot.FirstDataSector() >= boot.TotalSectors || boot.FirstDataSector() * boot.BytesPerSector > readableBytes)
-        return "The FAT is larger than its volume";
-    return nullptr;
 }
 
 bool BeginsWithDots(ByteView folder) {
@@ -63,7 +50,7 @@ bool TFAT::Mount() {
         return false;
     }
     const FatParameters boot(*sector);
-    if (const char* fault = LayoutFault(boot, Disk().ReadableBytes())) {
+    if (const char* fault = boot.LayoutFault(Disk().ReadableBytes())) {
         ReportError(rmFAT, ErrorCode::WrongPartition, {}, rlError, fault);
         return false;
     }

@@ -7,6 +7,7 @@
 
 #include <charconv>
 #include <fstream>
+#include <map>
 #include <utility>
 
 namespace partiscope::host {
@@ -39,6 +40,19 @@ std::string FormerPath(const fs::path& trashInfo) {
     return {};
 }
 
+std::vector<std::string> FormerPaths(const fs::path& infoFolder) {
+    std::vector<std::string> paths;
+    std::error_code error;
+    for (fs::directory_iterator file(infoFolder, error), end; !error && file != end; file.increment(error)) {
+        std::error_code ignored;
+        if (file->path().extension() != ".trashinfo" || !file->is_regular_file(ignored))
+            continue;
+        if (std::string former = FormerPath(file->path()); !former.empty())
+            paths.push_back(std::move(former));
+    }
+    return paths;
+}
+
 } // namespace
 
 LinuxDesktop::LinuxDesktop(Disks& disks) : disks_(disks), sound_(nullptr, ca_context_destroy) {}
@@ -67,31 +81,50 @@ void LinuxDesktop::Play(const char* property, const char* value) {
 }
 
 std::vector<std::string> LinuxDesktop::RecycledItems() {
-    std::vector<std::string> items;
-    const std::string user = std::to_string(::getuid());
-    bool anyMounted = false;
-    for (const DriveLetter& drive : disks_.Letters()) {
-        if (const auto root = disks_.LetterRoot(drive.Letter)) {
-            anyMounted = true;
-            ReadTrash(*root / ".Trash" / user, *root, items);
-            ReadTrash(*root / (".Trash-" + user), *root, items);
-        }
-    }
-    if (const fs::path data = UserFolder("XDG_DATA_HOME", ".local/share"); anyMounted && !data.empty())
-        ReadTrash(data / "Trash", data, items);
-    return items;
+    if (const std::vector<Trash> before = std::exchange(trashes_, FindTrashes()); before != trashes_)
+        items_ = ReadItems();
+    return items_;
 }
 
-void LinuxDesktop::ReadTrash(const fs::path& trash, const fs::path& base, std::vector<std::string>& items) {
-    std::error_code error;
-    for (fs::directory_iterator file(trash / "info", error), end; !error && file != end; file.increment(error)) {
+std::vector<LinuxDesktop::Trash> LinuxDesktop::FindTrashes() const {
+    std::vector<Trash> trashes;
+    const auto add = [&](const fs::path& base, const fs::path& trash, char letter) {
         std::error_code ignored;
-        if (file->path().extension() != ".trashinfo" || !file->is_regular_file(ignored))
-            continue;
-        const std::string former = FormerPath(file->path());
-        if (auto address = former.empty() ? std::nullopt : disks_.AddressOf(base / former))
-            items.push_back(std::move(*address));
+        trashes.push_back({base / trash / "info", base, letter, fs::last_write_time(base / trash / "info", ignored)});
+    };
+    const std::string user = std::to_string(::getuid());
+    for (const DriveLetter& drive : disks_.Letters()) {
+        if (const auto root = disks_.LetterRoot(drive.Letter)) {
+            add(*root, ".Trash/" + user, drive.Letter);
+            add(*root, ".Trash-" + user, drive.Letter);
+        }
     }
+    if (const fs::path data = UserFolder("XDG_DATA_HOME", ".local/share"); !trashes.empty() && !data.empty())
+        add(data, "Trash", 0);
+    return trashes;
+}
+
+std::vector<std::string> LinuxDesktop::ReadItems() const {
+    std::map<std::string, std::vector<std::string>> namesByFolder;
+    for (const Trash& trash : trashes_) {
+        for (const std::string& former : FormerPaths(trash.InfoFolder)) {
+            const fs::path path = trash.Base / former;
+            namesByFolder[path.parent_path()].push_back(path.filename());
+        }
+    }
+    std::vector<fs::path> folders;
+    for (const auto& [folder, names] : namesByFolder)
+        folders.emplace_back(folder);
+
+    std::vector<std::string> items;
+    auto folder = folders.begin();
+    for (const std::string& address : disks_.AddressesOf(folders)) {
+        for (const std::string& name : namesByFolder[*folder++]) {
+            if (!address.empty())
+                items.push_back(std::string(address).append(address.ends_with('\\') ? "" : "\\").append(name));
+        }
+    }
+    return items;
 }
 
 } // namespace partiscope::host

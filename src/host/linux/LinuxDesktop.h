@@ -16,14 +16,28 @@ public:
     std::vector<std::string> RecycledItems() override;
 
 private:
+    /// A trash as it was when it was last looked at.
+    struct Trash {
+        std::filesystem::path InfoFolder;
+        /// What the paths in it count from, and the letter of that folder, if it is a root.
+        std::filesystem::path Base;
+        char Letter = 0;
+        std::filesystem::file_time_type Changed;
+
+        bool operator==(const Trash&) const = default;
+    };
+
     void Play(const char* property, const char* value);
-    void ReadTrash(const std::filesystem::path& trash, const std::filesystem::path& base,
-                   std::vector<std::string>& items);
+    std::vector<Trash> FindTrashes() const;
+    std::vector<std::string> ReadItems() const;
 
     Disks& disks_;
     /// Empty on a machine that cannot play sounds.
     std::unique_ptr<ca_context, int (*)(ca_context*)> sound_;
     bool soundTried_ = false;
+    /// Each item is a file to read, so they are kept for as long as no trash changes.
+    std::vector<Trash> trashes_;
+    std::vector<std::string> items_;
 };
 
 } // namespace partiscope::host

@@ -25,12 +25,17 @@ fs::path RealPath(const fs::path& path) {
 void LinuxDisks::Rescan() {
     drives_ = ListBlockDevices();
     letters_.clear();
+}
+
+void LinuxDisks::AnnounceVolumes(const std::vector<DriveVolume>& volumes) {
     char letter = 'C';
-    for (const BlockDevice& drive : drives_) {
-        const auto place = Locate(drive.Node);
-        for (const FoundVolume& volume : FindVolumes(drive.Node)) {
+    for (int drive = 0; const BlockDevice* device = FindDrive(drive); ++drive) {
+        std::vector<DriveVolume> known = volumes;
+        std::erase_if(known, [&](const DriveVolume& volume) { return volume.Drive != drive; });
+        const auto place = Locate(device->Node);
+        for (const LabelledVolume& volume : FindVolumes(device->Node, known)) {
             if (place && letter <= 'Z')
-                letters_.push_back({letter++, drive, volume, place->Advanced(volume.Offset)});
+                letters_.push_back({letter++, *device, volume, place->Advanced(volume.Offset)});
         }
     }
 }
@@ -90,15 +95,16 @@ std::optional<Place> LinuxDisks::PathPlace(const fs::path& path) {
 }
 
 std::optional<Place> LinuxDisks::FolderPlace(const fs::path& folder) {
-    const auto mount = MountOf(RealPath(folder));
-    return mount ? mount->Volume : std::nullopt;
+    const std::vector<Mount> mounts = ListMounts();
+    const Mount* mount = MountOf(mounts, RealPath(folder));
+    return mount != nullptr ? mount->Volume : std::nullopt;
 }
 
 std::vector<DriveLetter> LinuxDisks::Letters() {
     std::vector<DriveLetter> letters;
     for (const LetteredVolume& lettered : letters_) {
         const DriveType type = lettered.Disk.Layout.Removable ? DriveType::Removable : DriveType::Fixed;
-        letters.push_back({lettered.Letter, type, lettered.Volume.Serial, lettered.Volume.Label});
+        letters.push_back({lettered.Letter, type, lettered.Volume.Serial, lettered.Volume.Label, lettered.Start});
     }
     return letters;
 }
@@ -113,17 +119,22 @@ std::optional<fs::path> LinuxDisks::LetterRoot(char letter) {
     return std::nullopt;
 }
 
-std::optional<std::string> LinuxDisks::AddressOf(const fs::path& path) {
-    if (letters_.empty())
-        return std::nullopt;
-    const fs::path real = RealPath(path);
-    const auto mount = MountOf(real);
-    const auto lettered = mount ? std::ranges::find(letters_, mount->Volume, &LetteredVolume::Start) : letters_.end();
-    if (lettered == letters_.end())
-        return std::nullopt;
-    std::string onVolume = (mount->Root / real.lexically_relative(mount->Point)).lexically_normal();
-    std::ranges::replace(onVolume, '/', '\\');
-    return std::string{lettered->Letter, ':'} + onVolume;
+std::vector<std::string> LinuxDisks::AddressesOf(const std::vector<fs::path>& paths) {
+    const std::vector<Mount> mounts = ListMounts();
+    std::vector<std::string> addresses;
+    for (const fs::path& path : paths) {
+        std::string& address = addresses.emplace_back();
+        const fs::path real = RealPath(path);
+        const Mount* mount = MountOf(mounts, real);
+        const auto lettered =
+            mount != nullptr ? std::ranges::find(letters_, mount->Volume, &LetteredVolume::Start) : letters_.end();
+        if (lettered == letters_.end())
+            continue;
+        address = (mount->Root / real.lexically_relative(mount->Point)).lexically_normal();
+        std::ranges::replace(address, '/', '\\');
+        address.insert(0, {lettered->Letter, ':'});
+    }
+    return addresses;
 }
 
 FlushOutcome LinuxDisks::FlushLetter(char letter) {

@@ -5,7 +5,7 @@
 
 namespace partiscope::host {
 
-/// Knows no drive and no letter until the first `Rescan`.
+/// Knows no drive until the first `Rescan`, and after each no letter until `AnnounceVolumes`.
 class LinuxDisks : public Disks {
 public:
     void Rescan() override;
@@ -19,9 +19,10 @@ public:
     std::optional<Place> PathPlace(const std::filesystem::path& path) override;
     std::optional<Place> FolderPlace(const std::filesystem::path& folder) override;
 
+    void AnnounceVolumes(const std::vector<DriveVolume>& volumes) override;
     std::vector<DriveLetter> Letters() override;
     std::optional<std::filesystem::path> LetterRoot(char letter) override;
-    std::optional<std::string> AddressOf(const std::filesystem::path& path) override;
+    std::vector<std::string> AddressesOf(const std::vector<std::filesystem::path>& paths) override;
     FlushOutcome FlushLetter(char letter) override;
 
     OpenedQueryDevice OpenScsiPort(int port) override;
@@ -32,7 +33,7 @@ private:
     struct LetteredVolume {
         char Letter;
         BlockDevice Disk;
-        FoundVolume Volume;
+        LabelledVolume Volume;
         std::optional<Place> Start;
     };
 

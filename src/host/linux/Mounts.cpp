@@ -32,11 +32,11 @@ std::vector<Mount> ListMounts() {
     return mounts;
 }
 
-std::optional<Mount> MountOf(const std::filesystem::path& realPath) {
-    std::optional<Mount> deepest;
-    for (Mount& mount : ListMounts()) {
-        if (Contains(mount.Point, realPath) && (!deepest || Contains(deepest->Point, mount.Point)))
-            deepest = std::move(mount);
+const Mount* MountOf(const std::vector<Mount>& mounts, const std::filesystem::path& realPath) {
+    const Mount* deepest = nullptr;
+    for (const Mount& mount : mounts) {
+        if (Contains(mount.Point, realPath) && (deepest == nullptr || Contains(deepest->Point, mount.Point)))
+            deepest = &mount;
     }
     return deepest;
 }

@@ -15,7 +15,7 @@ struct Mount {
 /// In mounting order.
 std::vector<Mount> ListMounts();
 
-/// The mount that a path without links belongs to.
-std::optional<Mount> MountOf(const std::filesystem::path& realPath);
+/// The mount that a path without links belongs to; null for none.
+const Mount* MountOf(const std::vector<Mount>& mounts, const std::filesystem::path& realPath);
 
 } // namespace partiscope::host

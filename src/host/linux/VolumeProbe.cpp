@@ -5,6 +5,7 @@
 #include <blkid.h>
 #include <fcntl.h>
 
+#include <algorithm>
 #include <charconv>
 #include <memory>
 #include <optional>
@@ -38,8 +39,11 @@ std::uint32_t ParseSerial(std::string uuid) {
     return static_cast<std::uint32_t>(number);
 }
 
-std::optional<FoundVolume> ProbeVolume(int fd, blkid_loff_t offset, blkid_loff_t size) {
-    const Probe probe = NewProbe(fd, offset, size);
+/// It is probed as far as the disk goes, which may have been cut off.
+std::optional<LabelledVolume> ProbeVolume(int fd, DriveVolume volume) {
+    const blkid_loff_t room = blkid_get_dev_size(fd) - static_cast<blkid_loff_t>(volume.Offset);
+    const Probe probe =
+        NewProbe(fd, static_cast<blkid_loff_t>(volume.Offset), std::min(room, static_cast<blkid_loff_t>(volume.Size)));
     if (!probe)
         return std::nullopt;
     // Looking for other file systems would touch sectors all over a disk that may be failing.
@@ -49,34 +53,51 @@ std::optional<FoundVolume> ProbeVolume(int fd, blkid_loff_t offset, blkid_loff_t
     blkid_probe_filter_superblocks_type(probe.get(), BLKID_FLTR_ONLYIN, types);
     if (blkid_do_safeprobe(probe.get()) != 0)
         return std::nullopt;
-    return FoundVolume{static_cast<std::uint64_t>(offset),
-                       static_cast<std::uint64_t>(blkid_probe_get_size(probe.get())),
-                       ParseSerial(Lookup(probe, "UUID")), Lookup(probe, "LABEL")};
+    volume.Serial = ParseSerial(Lookup(probe, "UUID"));
+    return LabelledVolume{volume, Lookup(probe, "LABEL")};
+}
+
+/// The partitions, or the whole disk when it has none. Beside an MBR's volumes there can only be those of a GPT.
+std::vector<DriveVolume> ProbePartitions(int fd, bool besideMbr) {
+    const Probe probe = NewProbe(fd, 0, 0);
+    if (!probe)
+        return {};
+    char gpt[] = "gpt";
+    char* types[] = {gpt, nullptr};
+    if (besideMbr)
+        blkid_probe_filter_partitions_type(probe.get(), BLKID_FLTR_ONLYIN, types);
+
+    const auto bytes = [](blkid_loff_t sectors) { return static_cast<std::uint64_t>(sectors * BlkidSector); };
+    blkid_partlist list = blkid_probe_get_partitions(probe.get());
+    std::vector<DriveVolume> partitions;
+    for (int i = 0; list != nullptr && i < blkid_partlist_numof_partitions(list); ++i) {
+        if (blkid_partition partition = blkid_partlist_get_partition(list, i);
+            blkid_partition_is_extended(partition) == 0)
+            partitions.push_back({.Offset = bytes(blkid_partition_get_start(partition)),
+                                  .Size = bytes(blkid_partition_get_size(partition))});
+    }
+    if (partitions.empty() && !besideMbr)
+        partitions.push_back({.Size = bytes(blkid_probe_get_sectors(probe.get()))});
+    return partitions;
 }
 
 } // namespace
 
-std::vector<FoundVolume> FindVolumes(const std::filesystem::path& disk) {
+std::vector<LabelledVolume> FindVolumes(const std::filesystem::path& disk, const std::vector<DriveVolume>& known) {
     const Descriptor fd(::open(disk.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (!fd)
         return {};
-    const Probe probe = NewProbe(fd.Get(), 0, 0);
-    if (!probe)
-        return {};
+    // libblkid reads through the disk's page cache, which does not see what is written through a partition's device.
+    ::posix_fadvise(fd.Get(), 0, 0, POSIX_FADV_DONTNEED);
 
-    std::vector<FoundVolume> volumes;
-    const auto add = [&](blkid_loff_t offset, blkid_loff_t size) {
-        if (auto volume = ProbeVolume(fd.Get(), offset, size))
+    std::vector<LabelledVolume> volumes;
+    for (const DriveVolume& partition : ProbePartitions(fd.Get(), !known.empty())) {
+        if (auto volume = ProbeVolume(fd.Get(), partition))
             volumes.push_back(std::move(*volume));
-    };
-    blkid_partlist partitions = blkid_probe_get_partitions(probe.get());
-    const int count = partitions != nullptr ? blkid_partlist_numof_partitions(partitions) : 0;
-    if (count <= 0)
-        add(0, 0);
-    for (int i = 0; i < count; ++i) {
-        blkid_partition partition = blkid_partlist_get_partition(partitions, i);
-        if (blkid_partition_is_extended(partition) == 0)
-            add(blkid_partition_get_start(partition) * BlkidSector, blkid_partition_get_size(partition) * BlkidSector);
+    }
+    for (const DriveVolume& volume : known) {
+        if (std::ranges::find(volumes, volume.Offset, &DriveVolume::Offset) == volumes.end())
+            volumes.push_back({volume, ProbeVolume(fd.Get(), volume).value_or(LabelledVolume()).Label});
     }
     return volumes;
 }

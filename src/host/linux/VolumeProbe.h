@@ -1,22 +1,16 @@
 #pragma once
 
-#include <cstdint>
-#include <filesystem>
-#include <string>
-#include <vector>
+#include "host/Disks.h"
 
 namespace partiscope::host {
 
-struct FoundVolume {
-    /// In bytes, on the disk.
-    std::uint64_t Offset = 0;
-    std::uint64_t Size = 0;
-    std::uint32_t Serial = 0;
+struct LabelledVolume : DriveVolume {
+    /// Also empty when it cannot be read.
     std::string Label;
 };
 
-/// The FAT and NTFS volumes of a disk in partition order, whether or not the kernel knows the partitions.
-/// None when the disk may not be read.
-std::vector<FoundVolume> FindVolumes(const std::filesystem::path& disk);
+/// The FAT and NTFS volumes of a disk in partition order, whether or not the kernel knows the partitions: those that
+/// are `known` from its MBR, and those that libblkid finds in another kind of table, or without one.
+std::vector<LabelledVolume> FindVolumes(const std::filesystem::path& disk, const std::vector<DriveVolume>& known);
 
 } // namespace partiscope::host

@@ -32,6 +32,8 @@ public:
     int Count() const { return static_cast<int>(list_.size()); }
     const TFsFindData& Items(int index) const { return list_.at(static_cast<std::size_t>(index)); }
 
+    auto begin() { return list_.begin(); }
+    auto end() { return list_.end(); }
     auto begin() const { return list_.begin(); }
     auto end() const { return list_.end(); }
 

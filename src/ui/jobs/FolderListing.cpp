@@ -19,13 +19,11 @@ bool ListingFilter::Shows(const TFsFindData& entry) const {
            (rules_.FilterFilesWithFilemask.empty() || masks_.Matches(entry.FileName));
 }
 
-TDirListEx ListFolder(FolderEntries& folder, const ListingFilter& filter, const RecycleBin::Folder& recycled) {
+TDirListEx ListFolder(FolderEntries& folder, const ListingFilter& filter) {
     TDirListEx list;
     for (TFsFindData entry; folder.Next(entry);) {
-        if (filter.Shows(entry)) {
-            recycled.Mark(entry);
+        if (filter.Shows(entry))
             list.Add(entry);
-        }
     }
     return list;
 }

@@ -3,7 +3,6 @@
 #include "foundation/Masks.h"
 #include "ui/jobs/DirList.h"
 #include "ui/jobs/FolderEntries.h"
-#include "ui/jobs/RecycleBin.h"
 
 namespace partiscope {
 
@@ -32,6 +31,6 @@ private:
 };
 
 /// Reads a folder to its end.
-TDirListEx ListFolder(FolderEntries& folder, const ListingFilter& filter, const RecycleBin::Folder& recycled = {});
+TDirListEx ListFolder(FolderEntries& folder, const ListingFilter& filter);
 
 } // namespace partiscope

@@ -1,45 +1,39 @@
 #include "ui/jobs/RecycleBin.h"
 
-#include "disk/PartitionTypes.h"
 #include "foundation/Unicode.h"
 
 namespace partiscope {
+namespace {
 
-RecycleBin::Folder::Folder(const std::vector<std::u32string>& names, bool anyFirstCharacter)
-    : anyFirstCharacter_(anyFirstCharacter) {
-    for (const std::u32string& name : names)
-        names_.push_back(Key(name));
-    std::ranges::sort(names_);
+/// A deleted entry has lost the first character of its name, so any will do.
+std::u32string Key(std::string_view folder, std::string_view name) {
+    std::u32string folded = FoldCase(name);
+    if (folded.size() > 1)
+        folded.front() = U'?';
+    return FoldCase(folder) + folded;
 }
 
-std::u32string RecycleBin::Folder::Key(const std::u32string& foldedName) const {
-    return anyFirstCharacter_ && foldedName.size() > 1 ? U'?' + foldedName.substr(1) : foldedName;
+std::set<std::u32string> LoadRecycleBinList(host::Desktop& desktop) {
+    std::set<std::u32string> keys;
+    for (const std::string_view item : desktop.RecycledItems()) {
+        const std::size_t name = item.rfind('\\') + 1;
+        keys.insert(Key(item.substr(0, name), item.substr(name)));
+    }
+    return keys;
 }
 
-bool RecycleBin::Folder::IsInRecycleBin(std::string_view name) const {
-    return std::ranges::binary_search(names_, Key(FoldCase(name)));
-}
+} // namespace
 
-void RecycleBin::Folder::Mark(TFsFindData& entry) const {
-    if (HasRecycledItems() && IsInRecycleBin(entry.BareName()))
+void RecycleBin::Mark(TFsFindData& entry, int partition) {
+    const char letter = entry.IsDeleted() ? table_.Find(partition)->Letter : '\0';
+    if (letter != 0 && IsInRecycleBin(std::string{letter, ':'} + entry.Folder.Text(), entry.BareName()))
         entry.Damage = InRecycleBin;
 }
 
-void RecycleBin::LoadRecycleBinList(host::Desktop& desktop) {
-    folders_.clear();
-    for (const std::string& item : desktop.RecycledItems()) {
-        const std::u32string path = FoldCase(item);
-        const std::size_t name = path.rfind(U'\\') + 1;
-        folders_[path.substr(0, name)].push_back(path.substr(name));
-    }
-}
-
-RecycleBin::Folder RecycleBin::ItemsIn(const TPartitionTable& table, int partition, std::string_view path) const {
-    if (folders_.empty())
-        return {};
-    const auto found = folders_.find(FoldCase(table.GetPartitionName(partition, true).append(path)));
-    return found != folders_.end() ? Folder(found->second, IsFatPartitionType(table.GetPartitionType(partition)))
-                                   : Folder();
+bool RecycleBin::IsInRecycleBin(std::string_view folder, std::string_view name) {
+    if (!items_)
+        items_ = LoadRecycleBinList(desktop_);
+    return items_->contains(Key(folder, name));
 }
 
 } // namespace partiscope

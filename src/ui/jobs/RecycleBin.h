@@ -4,38 +4,26 @@
 #include "fs/FindData.h"
 #include "host/Desktop.h"
 
-#include <map>
+#include <set>
 
 namespace partiscope {
 
-/// What the system's Recycle Bin held when it was last read. Entries that it still holds get the best prognosis.
+/// Gives the deleted entries that the system's Recycle Bin still holds the best prognosis. A full bin is slow to read
+/// and only deleted entries have a prognosis, so it is read when the first of them is met.
 class RecycleBin {
 public:
-    /// The items that were deleted from one folder.
-    class Folder {
-    public:
-        Folder() = default;
-        /// On FAT a deleted entry has lost the first character of its name, so any will do.
-        Folder(const std::vector<std::u32string>& names, bool anyFirstCharacter);
+    RecycleBin(host::Desktop& desktop, const TPartitionTable& table) : desktop_(desktop), table_(table) {}
 
-        bool HasRecycledItems() const { return !names_.empty(); }
-        bool IsInRecycleBin(std::string_view name) const;
-        void Mark(TFsFindData& entry) const;
-
-    private:
-        std::u32string Key(const std::u32string& foldedName) const;
-
-        bool anyFirstCharacter_ = false;
-        std::vector<std::u32string> names_;
-    };
-
-    void LoadRecycleBinList(host::Desktop& desktop);
-    /// `path` has a backslash at both ends.
-    Folder ItemsIn(const TPartitionTable& table, int partition, std::string_view path) const;
+    /// Has the bin read anew when it is next needed.
+    void Forget() { items_.reset(); }
+    void Mark(TFsFindData& entry, int partition);
 
 private:
-    /// Folded names by their folded folder, as `c:\docs\`.
-    std::map<std::u32string, std::vector<std::u32string>> folders_;
+    bool IsInRecycleBin(std::string_view folder, std::string_view name);
+
+    host::Desktop& desktop_;
+    const TPartitionTable& table_;
+    std::optional<std::set<std::u32string>> items_;
 };
 
 } // namespace partiscope

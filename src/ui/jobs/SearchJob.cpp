@@ -12,10 +12,9 @@ constexpr int EntriesPerPause = 100;
 
 } // namespace
 
-SearchJob::SearchJob(TNerovate& volumes, int partition, TSearchCriteria criteria, const RecycleBin& recycleBin,
-                     Listener listener)
-    : volumes_(volumes), partition_(partition), criteria_(std::move(criteria)), recycleBin_(recycleBin),
-      listener_(std::move(listener)), masks_(criteria_.Mask), walk_(volumes, partition), stop_(volumes.Disks(), [this] {
+SearchJob::SearchJob(TNerovate& volumes, int partition, TSearchCriteria criteria, Listener listener)
+    : volumes_(volumes), partition_(partition), criteria_(std::move(criteria)), listener_(std::move(listener)),
+      masks_(criteria_.Mask), walk_(volumes, partition), stop_(volumes.Disks(), [this] {
           return listener_.GoOn(fileBeingRead_.empty() ? walk_.Path() : fileBeingRead_);
       }) {
     if (criteria_.Has(sfText) && !criteria_.Text.empty())
@@ -36,11 +35,8 @@ bool SearchJob::Scan(const FolderPath& start, const ListingRules& rules) {
 
 void SearchJob::Walk(const ListingFilter& filter) {
     for (TFsFindData entry; !walk_.Done();) {
-        if (!walk_.Next(entry)) {
-            recycled_.reset();
-        } else if (!filter.HidesAsSystemFile(entry) && !Guarded("Scan: ", [&] { SearchEntry(entry); })) {
+        if (walk_.Next(entry) && !filter.HidesAsSystemFile(entry) && !Guarded("Scan: ", [&] { SearchEntry(entry); }))
             LogDebug("AtDir: " + walk_.Path());
-        }
     }
 }
 
@@ -53,16 +49,11 @@ void SearchJob::SearchEntry(const TFsFindData& entry) {
         AddHit(entry);
 
     const bool entered = entry.IsFolder() && criteria_.LookSubDirs && walk_.Enter(entry);
-    if (entered)
-        recycled_.reset();
     if (++searchCounter_ % EntriesPerPause == 0 || entered)
         stop_.Pause();
 }
 
 void SearchJob::AddHit(TFsFindData entry) {
-    if (!recycled_)
-        recycled_ = recycleBin_.ItemsIn(volumes_.Table(), partition_, walk_.Path());
-    recycled_->Mark(entry);
     entry.NameOffset = static_cast<std::uint32_t>(walk_.Path().size() - 1);
     entry.FileName.insert(0, walk_.Path(), 1);
     entry.PartIndex = partition_;

@@ -18,8 +18,7 @@ public:
         std::function<bool(const std::string& place)> GoOn = [](const std::string&) { return true; };
     };
 
-    SearchJob(TNerovate& volumes, int partition, TSearchCriteria criteria, const RecycleBin& recycleBin,
-              Listener listener);
+    SearchJob(TNerovate& volumes, int partition, TSearchCriteria criteria, Listener listener);
 
     /// Of `rules`, only the hiding of system files counts. False when the search could not start, or was stopped.
     bool Scan(const FolderPath& start, const ListingRules& rules = {});
@@ -37,7 +36,6 @@ private:
     TNerovate& volumes_;
     int partition_;
     TSearchCriteria criteria_;
-    const RecycleBin& recycleBin_;
     Listener listener_;
     MaskList masks_;
     std::optional<TextFinder> finder_;
@@ -45,8 +43,6 @@ private:
     StopCheck stop_;
     /// Empty between files.
     std::string fileBeingRead_;
-    /// Of the present folder; looked up at its first hit.
-    std::optional<RecycleBin::Folder> recycled_;
     Bytes buffer_;
     int searchCounter_ = 0;
 };

@@ -195,7 +195,7 @@ void TfmMain::ProcessCommandLine() {
         GoToAddress(address);
     } else if (host_.files.KindOf(argument_) == host::PathKind::Folder) {
         LogDebug("AutoScan: " + argument_);
-        GoToAddress(host_.disks.AddressOf(argument_).value_or(""));
+        GoToAddress(host_.disks.AddressesOf({argument_}).front());
     } else {
         driveCommands_.MountFile(argument_);
         drivePage_->SelectFirstDrive();

@@ -9,7 +9,8 @@ namespace partiscope {
 
 Navigator::Navigator(const host::Host& host, TNerovate& volumes, const ViewSettings& settings, StatusDisplay& status,
                      FilePane& files)
-    : host_(host), volumes_(volumes), settings_(settings), status_(status), files_(files) {}
+    : host_(host), volumes_(volumes), settings_(settings), status_(status), files_(files),
+      recycleBin_(host.desktop, volumes.Table()) {}
 
 std::string Navigator::AddressText() const {
     if (view_ != View::Folder)
@@ -36,10 +37,8 @@ int Navigator::DoScan(int index, bool reopen) {
     status_.SetStatusText(LngText(Msg::Analyzing) + ' ' + volumes_.Table().GetPartitionName(index, true));
     status_.repaint();
     const FileSystem* volume = nullptr;
-    Guarded("DoScan: ", [&] {
-        recycleBin_.LoadRecycleBinList(host_.desktop);
-        volume = volumes_.OpenVolume(index, reopen);
-    });
+    recycleBin_.Forget();
+    Guarded("DoScan: ", [&] { volume = volumes_.OpenVolume(index, reopen); });
     if (volume == nullptr) {
         ShowCurrentPath();
         return NoPartition;
@@ -71,8 +70,9 @@ bool Navigator::List(int partition, const FolderPath& path) {
         FolderEntries folder(volumes_, partition, path);
         if (!folder.IsOpen())
             return;
-        TDirListEx list = ListFolder(folder, ListingFilter(settings_, volumes_.GetVolumeKind(partition)),
-                                     recycleBin_.ItemsIn(volumes_.Table(), partition, path.Text()));
+        TDirListEx list = ListFolder(folder, ListingFilter(settings_, volumes_.GetVolumeKind(partition)));
+        for (TFsFindData& entry : list)
+            recycleBin_.Mark(entry, partition);
         if (settings_.ShowLevelUpDoubleDot)
             list.Add(folder.Own());
         files_.Model().ShowSorted(std::move(list));

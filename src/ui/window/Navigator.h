@@ -3,6 +3,7 @@
 #include "fs/VolumeManager.h"
 #include "host/Host.h"
 #include "ui/files/FilePane.h"
+#include "ui/jobs/RecycleBin.h"
 #include "ui/window/History.h"
 #include "ui/window/StatusDisplay.h"
 
@@ -25,7 +26,7 @@ public:
     std::string AddressText() const;
     /// Puts the present folder, or the drive page's name, into the status bar.
     void ShowCurrentPath();
-    const RecycleBin& Recycled() const { return recycleBin_; }
+    RecycleBin& Recycled() { return recycleBin_; }
 
     /// Opens a partition's volume. Returns its index, which a rescan on the way may have changed, or `NoPartition`.
     int DoScan(int index, bool reopen);

@@ -18,7 +18,7 @@ void SearchRunner::Search(int partition, const FolderPath& path, const TSearchCr
         searchResults_.emplace();
         status_.AddLogMessage({}, rlClearStatus);
         ShowSearchResults();
-        SearchJob(volumes_, partition, criteria, location_.Recycled(),
+        SearchJob(volumes_, partition, criteria,
                   {[this](TFsFindData entry) { AddSearchResult(std::move(entry)); }, goOn})
             .Scan(path);
         Conclude();
@@ -26,6 +26,7 @@ void SearchRunner::Search(int partition, const FolderPath& path, const TSearchCr
 }
 
 void SearchRunner::AddSearchResult(TFsFindData entry) {
+    location_.Recycled().Mark(entry, entry.PartIndex);
     if (entry.IsSearchHit() || settings_.ShowLevelUpDoubleDot)
         searchResults_->Add(std::move(entry));
 }

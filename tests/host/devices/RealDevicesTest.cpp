@@ -5,8 +5,6 @@
 #include <grp.h>
 #include <unistd.h>
 
-#include <random>
-
 namespace partiscope {
 namespace {
 
@@ -66,16 +64,10 @@ protected:
         return {};
     }
 
-    // Letters go by serial numbers, which no other disk of the machine must share.
     static Bytes Fat(const std::string& label, std::uint32_t sectorSize = 512) {
-        return FatImage({.Size = 2 * MiB, .SectorSize = sectorSize, .Serial = std::random_device()(), .Label = label})
+        return FatImage({.Size = 2 * MiB, .SectorSize = sectorSize, .Label = label})
             .Add("readme.txt", Prose(100))
             .Data();
-    }
-    static Bytes Ntfs(const std::string& fixture) {
-        Bytes volume = LoadFixture(fixture);
-        Poke(volume, 0x48, 4, std::random_device()());
-        return volume;
     }
 
     ReportRecorder reports;
@@ -94,9 +86,9 @@ class RealDisk : public RealDevices, public testing::WithParamInterface<std::uin
 
 TEST_P(RealDisk, AppearsWithLettersAndLabels) {
     const std::uint32_t sector = GetParam();
-    const Bytes disk =
-        MakeDisk({{0x01, Fat("FIRST", sector)}},
-                 {{0x07, Ntfs(sector == 512 ? "ntfs" : "ntfs-4k-sectors")}, {0x01, Fat("LAST", sector)}}, sector);
+    const Bytes disk = MakeDisk(
+        {{0x01, Fat("FIRST", sector)}},
+        {{0x07, LoadFixture(sector == 512 ? "ntfs" : "ntfs-4k-sectors")}, {0x01, Fat("LAST", sector)}}, sector);
     Attach(disk, sector);
     if (IsSkipped())
         return;
@@ -117,8 +109,75 @@ TEST_P(RealDisk, AppearsWithLettersAndLabels) {
 
 INSTANTIATE_TEST_SUITE_P(SectorSize, RealDisk, testing::Values(512, 4096), testing::PrintToStringParamName());
 
+struct Trouble {
+    const char* Name;
+    std::uint8_t Type;
+    std::uint32_t SectorSize;
+    std::function<void(Bytes& disk)> Make = [](Bytes&) {};
+};
+
+class TroubledDisk : public RealDevices, public testing::WithParamInterface<Trouble> {};
+
+TEST_P(TroubledDisk, HasItsLetter) {
+    Bytes disk = MakeDisk({{GetParam().Type, Fat("ONLY", GetParam().SectorSize)}}, {}, GetParam().SectorSize);
+    GetParam().Make(disk);
+    Attach(disk, GetParam().SectorSize);
+    if (IsSkipped())
+        return;
+    const TPartitionTable& table = Scan();
+    const TPartitionEntry& entry = *table.Find(Attached().at(0));
+    EXPECT_EQ(Content(table.IndexOfLetter(entry.Letter), "readme.txt"), Prose(100));
+    EXPECT_EQ(entry.VolumeLabel, "ONLY");
+}
+
+INSTANTIATE_TEST_SUITE_P(With, TroubledDisk,
+                         testing::Values(Trouble{"ItsEndCutOff", 0x01, 512, [](Bytes& disk) { disk.resize(MiB); }},
+                                         Trouble{"AnOddBootFlag", 0x01, 512, [](Bytes& disk) { disk[446] = 0x81; }},
+                                         Trouble{"Type0E", 0x0E, 512}, Trouble{"Type06InLargeSectors", 0x06, 4096}),
+                         [](const auto& row) { return row.param.Name; });
+
+TEST_F(RealDevices, AVolumeFormattedAnewIsSeenPastThePageCache) {
+    Attach(MakeDisk({{0x01, Fat("OLD")}}));
+    if (IsSkipped())
+        return;
+    // The cache lasts for as long as anything has the device open, as a mounted neighbour does.
+    const auto holder = disks.OpenPath(device);
+    Scan();
+    const Bytes fresh = FatImage({.Size = 2 * MiB, .Serial = 7, .Label = "NEW"}).Add("new.txt", "new").Data();
+    WriteAt(backing, PartitionGap * 512, ByteView(fresh).Text());
+
+    const TPartitionTable& table = Scan();
+    const TPartitionEntry& entry = *table.Find(Attached().at(0));
+    EXPECT_EQ(Content(table.IndexOfLetter(entry.Letter), "new.txt"), "new");
+    EXPECT_EQ(entry.VolumeLabel, "NEW");
+}
+
+TEST_F(RealDevices, AGptVolumeKeepsItsLetterFromItsClone) {
+    Bytes disk = MakeDisk({{0x83, Bytes(100 * KiB)}, {0x01, Fat("ONLY")}, {0x83, Bytes(100 * KiB)}});
+    const auto gpt = WriteBytes(temp / "gpt.img", disk);
+    RunTool({"sh", "-c", R"(printf 'label:gpt\nfirst-lba:34\n216,4096\n' | sfdisk --quiet --no-tell-kernel "$0" 2>&1)",
+             gpt});
+    Attach(ReadBytes(gpt));
+    if (IsSkipped())
+        return;
+    std::string clone = RunTool({"losetup", "--find", "--show", WriteBytes(temp / "mbr.img", disk)});
+    clone.pop_back();
+    const TPartitionTable& table = Scan();
+
+    std::vector<std::optional<host::Place>> places;
+    for (const host::DriveLetter& letter : disks.Letters()) {
+        places.push_back(letter.Start);
+        if (const TPartitionEntry* entry = table.Find(table.IndexOfLetter(letter.Letter))) {
+            EXPECT_EQ(entry->Start, letter.Start) << letter.Letter;
+        }
+    }
+    EXPECT_THAT(places, testing::IsSupersetOf({disks.PathPlace(device)->Advanced(216 * 512),
+                                               disks.PathPlace(clone)->Advanced(216 * 512)}));
+    RunTool({"losetup", "--detach", clone});
+}
+
 TEST_F(RealDevices, ABlockDeviceMountsAsAnImage) {
-    Attach(Ntfs("ntfs"), 4096);
+    Attach(LoadFixture("ntfs"), 4096);
     if (IsSkipped())
         return;
     TPartitionTable& table = Scan();
@@ -168,7 +227,7 @@ TEST_F(RealDevices, WithoutTheRightADiskIsListedUnopenedAndImagesStillWork) {
 }
 
 TEST_F(RealDevices, AMountedVolumeHasARootAddressesAndATrash) {
-    Attach(MakeDisk({{0x01, Fat("FIRST")}, {0x07, Ntfs("ntfs")}}));
+    Attach(MakeDisk({{0x01, Fat("FIRST")}, {0x07, LoadFixture("ntfs")}}));
     if (IsSkipped())
         return;
     const TPartitionTable& table = Scan();
@@ -192,8 +251,8 @@ TEST_F(RealDevices, AMountedVolumeHasARootAddressesAndATrash) {
     const std::string drive{entry.Letter, ':'};
 
     EXPECT_EQ(disks.LetterRoot(entry.Letter), point);
-    EXPECT_EQ(disks.AddressOf(point), drive + '\\');
-    EXPECT_EQ(disks.AddressOf(temp / "link/notes"), drive + R"(\docs\notes)");
+    EXPECT_THAT(disks.AddressesOf({point, temp / "link/notes", temp.Path()}),
+                testing::ElementsAre(drive + '\\', drive + R"(\docs\notes)", ""));
     EXPECT_TRUE(table.HoldsFolder(second, temp / "link/not/made/yet"));
     EXPECT_FALSE(table.HoldsFolder(second, temp.Path()));
     EXPECT_FALSE(table.HoldsFolder(first, point));

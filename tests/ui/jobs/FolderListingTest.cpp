@@ -1,6 +1,7 @@
 #include "ui/jobs/FolderListing.h"
 
 #include "support/VolumeBench.h"
+#include "ui/jobs/RecycleBin.h"
 
 namespace partiscope {
 namespace {
@@ -13,14 +14,13 @@ class FolderListing : public VolumeBench {
 protected:
     /// With a star behind the names that the Recycle Bin holds.
     std::vector<std::string> Listed(const std::string& path, const ListingRules& rules = {}) {
-        RecycleBin bin;
-        bin.LoadRecycleBinList(host.Desktop);
-        const FolderPath folder = volumes.ResolvePath(0, path).value();
-        FolderEntries entries(volumes, 0, folder);
+        RecycleBin bin(host.Desktop, volumes.Table());
+        FolderEntries entries(volumes, 0, volumes.ResolvePath(0, path).value());
         std::vector<std::string> names;
-        for (const TFsFindData& entry :
-             ListFolder(entries, {rules, volumes.GetVolumeKind(0)}, bin.ItemsIn(volumes.Table(), 0, folder.Text())))
+        for (TFsFindData& entry : ListFolder(entries, {rules, volumes.GetVolumeKind(0)})) {
+            bin.Mark(entry, 0);
             names.push_back(entry.FileName + (entry.Damage == InRecycleBin ? "*" : ""));
+        }
         return names;
     }
 };
@@ -50,15 +50,8 @@ TEST_F(FolderListing, OnFatTheRecycleBinKnowsANameWithoutItsFirstLetter) {
     ASSERT_TRUE(Open(image.Data()));
 
     EXPECT_THAT(Listed("\\DOCS"), ElementsAre("xETTER.TXT*", "xTHER.TXT"));
-}
-
-TEST_F(FolderListing, OnNtfsTheRecycleBinNeedsTheWholeName) {
-    const Bytes volume = LoadFixture("ntfs");
-    host.Disks.AddLetter('C', ByteView(volume).U32(0x48));
-    host.Desktop.Recycled = {R"(C:\docs\better.txt)", R"(C:\docs\PHOTO.BIN)"};
-    ASSERT_TRUE(Open(volume));
-
-    EXPECT_THAT(Listed("\\docs\\"), ElementsAre("letter.txt", "notes", "photo.bin*"));
+    EXPECT_THAT(Listed("\\"), ElementsAre("DOCS"));
+    EXPECT_EQ(host.Desktop.BinReads, 1) << "a folder without deleted entries does not need it";
 }
 
 } // namespace

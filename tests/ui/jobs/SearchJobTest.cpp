@@ -15,9 +15,7 @@ class Search : public VolumeBench {
 protected:
     std::vector<std::string> Find(const TSearchCriteria& criteria, std::string_view path = "\\") {
         found.clear();
-        RecycleBin bin;
-        bin.LoadRecycleBinList(host.Desktop);
-        SearchJob job(volumes, 0, criteria, bin, {[&](TFsFindData hit) { found.push_back(std::move(hit)); }, goOn});
+        SearchJob job(volumes, 0, criteria, {[&](TFsFindData hit) { found.push_back(std::move(hit)); }, goOn});
         completed = job.Scan(volumes.ResolvePath(0, path).value(), {.ShowNTFSSystemFiles = false});
 
         std::vector<std::string> paths;
@@ -74,18 +72,14 @@ TEST_F(Search, AppliesEachCriterion) {
     EXPECT_TRUE(reports.Quiet());
 }
 
-TEST_F(Search, HitsKnowTheirPlaceAndTheRecycleBin) {
-    const Bytes volume = LoadFixture("ntfs");
-    host.Disks.AddLetter('C', ByteView(volume).U32(0x48));
-    host.Desktop.Recycled = {R"(C:\docs\photo.bin)"};
-    ASSERT_TRUE(Open(volume));
+TEST_F(Search, HitsKnowTheirPlace) {
+    ASSERT_TRUE(Open(LoadFixture("ntfs")));
 
     EXPECT_THAT(Find({.Mask = "note 07*;photo*;readme*"}, "\\docs"),
                 ElementsAre(R"(docs\notes\note 07.txt)", R"(docs\photo.bin)"));
     EXPECT_TRUE(found.at(0).IsLevelUp());
     EXPECT_EQ(found.at(1).BareName(), "note 07.txt");
-    EXPECT_EQ(found.at(1).Damage, 0);
-    EXPECT_EQ(found.at(2).Damage, InRecycleBin);
+    EXPECT_EQ(found.at(1).PathText(), R"(\docs\notes\note 07.txt)");
 
     EXPECT_THAT(Find({.Mask = "$*"}), IsEmpty());
 }

@@ -183,6 +183,10 @@ TEST_F(Browsing, PrognosisColumnKnowsTheRecycleBinAndShiftsNothing) {
     EXPECT_THAT(Column(1), ElementsAre("", "", "", "0%"));
     EXPECT_THAT(Column(2), testing::Each(Column(2)[0]));
     EXPECT_EQ(Find<FilePane>("ListViewFiles").FileList().Items(3).Damage, InRecycleBin);
+
+    Key(Qt::Key_F, Qt::ControlModifier);
+    Search("?one.txt");
+    EXPECT_EQ(Find<FilePane>("ListViewFiles").FileList().Items(0).Damage, InRecycleBin);
 }
 
 TEST_F(Browsing, DescribesTheSelectionInEveryStyle) {

@@ -34,7 +34,7 @@ FileTree WindowBench::FilesOnD() {
 WindowBench::WindowBench() {
     SetSettingsFolder(host.System.ProgramFolder());
     const ScriptedMedium& sample = host.Disks.AddDrive(0, ReadBytes(SAMPLE_DISK));
-    host.Disks.AddLetter('C', VolumeSerial(ByteView(sample.Data).From(MiB), 0x07), "WORK");
+    host.Disks.AddLetter('C', VolumeSerial(ByteView(sample.Data).From(MiB)), "WORK");
 
     FatImage fat({.Size = 3 * MiB, .SectorsPerCluster = 4, .Serial = 0xD});
     for (const auto& [path, content] : FilesOnD()) {
