@@ -25,13 +25,6 @@ public:
     }
 };
 
-/// To be called while the current folder is still the one that the program was started in.
-std::string ResolvedArgument(const std::string& argument) {
-    std::error_code ignored;
-    return argument.empty() || IsAutoPlayArgument(argument) ? argument
-                                                            : std::filesystem::absolute(argument, ignored).string();
-}
-
 } // namespace
 } // namespace partiscope
 
@@ -41,7 +34,6 @@ int main(int argc, char** argv) {
     Application::setFont(QFont(GetUIFontName(), Application::font().pointSize()));
     // Until the window is there to show them.
     SetReportHandler([](const std::string& line, TReportLevel /*level*/) { ShowError(nullptr, line); });
-    const std::string argument = ResolvedArgument(argc > 1 ? argv[1] : "");
 
     host::LinuxSystem system;
     host::LinuxDisks disks;
@@ -51,7 +43,7 @@ int main(int argc, char** argv) {
     LoadLanguageFromSettings();
     Drives drives(system, disks);
 
-    TfmMain fmMain({system, disks, files, desktop}, drives, argument);
+    TfmMain fmMain({system, disks, files, desktop}, drives, argc > 1 ? argv[1] : "");
     fmMain.show();
     return Application::exec();
 }

@@ -16,6 +16,9 @@ using FileTimeTicks = std::chrono::duration<std::int64_t, std::ratio<1, 10'000'0
 
 FileTime ToFileTime(std::chrono::sys_time<FileTimeTicks> time);
 
+/// What the user's clock showed at that time. One that is not known, or outside the calendar, stays as it is.
+FileTime ToWallClock(FileTime time, TimeBase base);
+
 /// The local date in the user's short form; empty for 0 and for a time outside the calendar.
 std::string FileTimeToDateText(FileTime time, TimeBase base = TimeBase::Utc);
 

@@ -65,9 +65,11 @@ struct DriveVolume {
     std::uint32_t Serial = 0;
 };
 
+constexpr std::string_view LetterDevicePrefix = R"(\\.\)";
+
 /// The path under which `Disks::OpenPath` opens the volume behind a drive letter.
 inline std::string LetterDevicePath(char letter) {
-    return std::string(R"(\\.\)") + letter + ':';
+    return std::string(LetterDevicePrefix) + letter + ':';
 }
 
 struct FlushOutcome {

@@ -17,6 +17,9 @@ public:
     virtual std::filesystem::path ProgramPath() const = 0;
     std::filesystem::path ProgramFolder() const { return ProgramPath().parent_path(); }
     virtual void SetCurrentFolder(const std::filesystem::path& folder) = 0;
+    /// What a path that the user has typed means: "~" is the home folder, and a relative path counts from the folder
+    /// that the program was started in. An empty one stays empty.
+    virtual std::filesystem::path FullPath(const std::string& typed) const = 0;
 
     /// Returns the program's exit code, or -1 when it cannot be started. An empty `folder` is the caller's own.
     virtual int RunAndWait(const std::string& program, const std::string& argument,

@@ -32,6 +32,19 @@ TEST(HostSystem, KeepsRegistryValuesInTheConfigurationFolder) {
     EXPECT_TRUE(system.WriteRegistryValue(R"(SOFTWARE\Maker\Product\Path\)", "Below a file", ""));
 }
 
+TEST(HostSystem, TypedPathsCountFromHomeOrFromWhereTheProgramWasStarted) {
+    ::setenv("HOME", "/home/ann", 1);
+    const fs::path start = fs::current_path();
+    host::LinuxSystem system;
+    system.SetCurrentFolder("/");
+    const std::pair<const char*, fs::path> rows[] = {
+        {"~/rec", "/home/ann/rec"}, {"~", "/home/ann"}, {"~rec", start / "~rec"},
+        {"a/b", start / "a/b"},     {"/a", "/a"},       {"", ""}};
+    for (const auto& [typed, full] : rows)
+        EXPECT_EQ(system.FullPath(typed), full);
+    system.SetCurrentFolder(start);
+}
+
 TEST(HostSource, AStretchEndsWhereItWasToldTo) {
     const TempFolder temp;
     const auto source = host::OpenLinuxSource(WriteText(temp / "image", "0123456789"), 2, 5);

@@ -157,7 +157,37 @@ private:
     std::unique_ptr<host::FolderCursor> real_;
 };
 
+class ScriptedOffer final : public host::FileOffer {
+public:
+    ScriptedOffer(ScriptedDesktop& desktop, std::vector<fs::path> files)
+        : desktop_(desktop), files_(std::move(files)) {}
+
+    void HoverAt(int /*x*/, int /*y*/, std::uint32_t /*time*/) override { overTarget_ = true; }
+    bool IsAccepted() const override { return overTarget_ && desktop_.TargetAccepts; }
+    bool AwaitAnswer() override { return IsAccepted(); }
+    void Withdraw() override { overTarget_ = false; }
+    bool Drop() override {
+        if (!desktop_.TargetAccepts)
+            return false;
+        FileTree& dropped = desktop_.Drops.emplace_back();
+        for (const fs::path& file : files_)
+            dropped[file.filename()] = ReadText(file);
+        return true;
+    }
+    int Descriptor() const override { return -1; }
+    void Serve() override {}
+
+private:
+    ScriptedDesktop& desktop_;
+    std::vector<fs::path> files_;
+    bool overTarget_ = false;
+};
+
 } // namespace
+
+host::Result<std::unique_ptr<host::FileOffer>> ScriptedDesktop::OfferFiles(const std::vector<fs::path>& files) {
+    return std::make_unique<ScriptedOffer>(*this, files);
+}
 
 int ScriptedSystem::RunAndWait(const std::string& program, const std::string& argument, const fs::path& folder) {
     Runs.push_back({program, argument, folder});

@@ -26,11 +26,15 @@ public:
     bool IsWinNT() const override { return family_ == Family::NT; }
     std::filesystem::path ProgramPath() const override { return folder_ / "partiscope"; }
     void SetCurrentFolder(const std::filesystem::path& folder) override { CurrentFolder = folder; }
+    std::filesystem::path FullPath(const std::string& typed) const override {
+        return typed.empty() ? "" : StartFolder / typed;
+    }
     int RunAndWait(const std::string& program, const std::string& argument,
                    const std::filesystem::path& folder) override;
     std::error_code WriteRegistryValue(const std::string& key, const std::string& name,
                                        const std::string& value) override;
 
+    std::filesystem::path StartFolder;
     std::filesystem::path CurrentFolder;
     std::vector<Run> Runs;
     /// Values by key and name, joined as they were given.
@@ -152,7 +156,12 @@ public:
         ++BinReads;
         return Recycled;
     }
+    /// To one other program, whose window lies wherever ours does not.
+    host::Result<std::unique_ptr<host::FileOffer>> OfferFiles(const std::vector<std::filesystem::path>& files) override;
 
+    bool TargetAccepts = true;
+    /// What the dropped files held at the moment of each drop, by their names.
+    std::vector<FileTree> Drops;
     std::vector<std::filesystem::path> Sounds;
     int Beeps = 0;
     std::vector<std::string> Recycled;

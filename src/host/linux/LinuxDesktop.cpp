@@ -1,6 +1,7 @@
 #include "host/linux/LinuxDesktop.h"
 
 #include "host/linux/UserFolders.h"
+#include "host/linux/XdndOffer.h"
 
 #include <canberra.h>
 #include <unistd.h>
@@ -80,6 +81,10 @@ void LinuxDesktop::Play(const char* property, const char* value) {
         sound_.reset();
 }
 
+Result<std::unique_ptr<FileOffer>> LinuxDesktop::OfferFiles(const std::vector<fs::path>& files) {
+    return MakeXdndOffer(files);
+}
+
 std::vector<std::string> LinuxDesktop::RecycledItems() {
     if (const std::vector<Trash> before = std::exchange(trashes_, FindTrashes()); before != trashes_)
         items_ = ReadItems();
@@ -113,6 +118,7 @@ std::vector<std::string> LinuxDesktop::ReadItems() const {
         }
     }
     std::vector<fs::path> folders;
+    folders.reserve(namesByFolder.size());
     for (const auto& [folder, names] : namesByFolder)
         folders.emplace_back(folder);
 

@@ -14,6 +14,7 @@ public:
     void PlaySound(const std::filesystem::path& file) override;
     void Beep() override;
     std::vector<std::string> RecycledItems() override;
+    Result<std::unique_ptr<FileOffer>> OfferFiles(const std::vector<std::filesystem::path>& files) override;
 
 private:
     /// A trash as it was when it was last looked at.

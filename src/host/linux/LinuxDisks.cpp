@@ -29,13 +29,14 @@ void LinuxDisks::Rescan() {
 
 void LinuxDisks::AnnounceVolumes(const std::vector<DriveVolume>& volumes) {
     char letter = 'C';
-    for (int drive = 0; const BlockDevice* device = FindDrive(drive); ++drive) {
+    for (int drive = 0; drive < std::ssize(drives_); ++drive) {
+        const BlockDevice& device = drives_[drive];
         std::vector<DriveVolume> known = volumes;
         std::erase_if(known, [&](const DriveVolume& volume) { return volume.Drive != drive; });
-        const auto place = Locate(device->Node);
-        for (const LabelledVolume& volume : FindVolumes(device->Node, known)) {
+        const auto place = Locate(device.Node);
+        for (const LabelledVolume& volume : FindVolumes(device.Node, known)) {
             if (place && letter <= 'Z')
-                letters_.push_back({letter++, *device, volume, place->Advanced(volume.Offset)});
+                letters_.push_back({letter++, device, volume, place->Advanced(volume.Offset)});
         }
     }
 }
@@ -126,8 +127,9 @@ std::vector<std::string> LinuxDisks::AddressesOf(const std::vector<fs::path>& pa
         std::string& address = addresses.emplace_back();
         const fs::path real = RealPath(path);
         const Mount* mount = MountOf(mounts, real);
-        const auto lettered =
-            mount != nullptr ? std::ranges::find(letters_, mount->Volume, &LetteredVolume::Start) : letters_.end();
+        if (mount == nullptr)
+            continue;
+        const auto lettered = std::ranges::find(letters_, mount->Volume, &LetteredVolume::Start);
         if (lettered == letters_.end())
             continue;
         address = (mount->Root / real.lexically_relative(mount->Point)).lexically_normal();

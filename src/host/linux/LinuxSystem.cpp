@@ -1,5 +1,6 @@
 #include "host/linux/LinuxSystem.h"
 
+#include "host/Disks.h"
 #include "host/linux/Posix.h"
 #include "host/linux/UserFolders.h"
 
@@ -16,6 +17,19 @@ namespace fs = std::filesystem;
 
 std::string SystemErrorText(std::error_code error) {
     return ::strerrorname_np(error.value()) != nullptr ? error.message() : "";
+}
+
+LinuxSystem::LinuxSystem() {
+    std::error_code ignored;
+    startFolder_ = fs::current_path(ignored);
+}
+
+fs::path LinuxSystem::FullPath(const std::string& typed) const {
+    if (typed.empty() || typed.starts_with(LetterDevicePrefix))
+        return typed;
+    if ((typed == "~" || typed.starts_with("~/")) && !HomeFolder().empty())
+        return HomeFolder().concat(typed.substr(1));
+    return startFolder_ / typed;
 }
 
 fs::path LinuxSystem::ProgramPath() const {

@@ -2,11 +2,29 @@
 
 #include "ui/common/QtText.h"
 
+#include <QEvent>
 #include <QIcon>
 #include <QPainter>
 #include <QTextLayout>
 
 namespace partiscope {
+namespace {
+
+class HistoryBox final : public QComboBox {
+protected:
+    bool event(QEvent* event) override {
+        // The wheel is not to change a text that the pointer only passes over.
+        if (event->type() == QEvent::Wheel && !hasFocus())
+            return false;
+        // A plain box also says `activated` for an arrow key, the wheel, and the loss of the focus.
+        const bool noChoice =
+            event->type() == QEvent::KeyPress || event->type() == QEvent::Wheel || event->type() == QEvent::FocusOut;
+        const QSignalBlocker quiet(noChoice ? this : nullptr);
+        return QComboBox::event(event);
+    }
+};
+
+} // namespace
 
 TextLabel::TextLabel(const QString& text) {
     setTextFormat(Qt::PlainText);
@@ -66,8 +84,9 @@ QFrame* NewRule() {
 }
 
 QComboBox* NewHistoryBox(const char* name, const std::vector<std::string>& items) {
-    auto* box = Make<QComboBox>(name);
+    auto* box = Make<HistoryBox>(name);
     box->setEditable(true);
+    box->setFocusPolicy(Qt::StrongFocus);
     box->setInsertPolicy(QComboBox::NoInsert);
     box->setCompleter(nullptr);
     box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);

@@ -47,7 +47,7 @@ private:
 
 QLabel* NewPicture(const QIcon& icon, int size);
 QFrame* NewRule();
-/// An empty field that offers what was typed into it before.
+/// An empty field that offers what was typed into it before. Only a choice from its open list is `activated`.
 QComboBox* NewHistoryBox(const char* name, const std::vector<std::string>& items);
 /// False when the list has the item already.
 bool AppendIfNew(std::vector<std::string>& items, const std::string& item);

@@ -12,9 +12,9 @@ Dialog::Dialog(QWidget* owner, const char* name, const QString& caption, QSize d
 }
 
 bool Dialog::ShowModal() {
-    // A button would otherwise become the default by getting the focus.
+    // Enter presses the default button wherever the focus is, except on Cancel.
     for (QPushButton* button : findChildren<QPushButton*>())
-        button->setAutoDefault(false);
+        button->setAutoDefault(button == cancel_);
     ensurePolished();
     const int width = std::max(designSize_.width(), body_->totalSizeHint().width());
     const int height =
@@ -40,9 +40,9 @@ QPushButton* Dialog::NewOkButton(const char* name, const QString& caption) {
 }
 
 QPushButton* Dialog::NewCancelButton(const char* name, const QString& caption) {
-    auto* button = Make<QPushButton>(name, caption);
-    connect(button, &QPushButton::clicked, this, &QDialog::reject);
-    return button;
+    cancel_ = Make<QPushButton>(name, caption);
+    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+    return cancel_;
 }
 
 QPushButton* Dialog::NewHelpButton(const char* name) {

@@ -27,6 +27,7 @@ protected:
 private:
     QSize designSize_;
     QVBoxLayout* body_ = new QVBoxLayout(this);
+    QPushButton* cancel_ = nullptr;
 };
 
 /// An icon and a bold name above rows of captions and values.

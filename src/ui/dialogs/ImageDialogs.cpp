@@ -21,8 +21,8 @@ constexpr int MaxKnownImages = 20;
 
 } // namespace
 
-TfmConnectImage::TfmConnectImage(QWidget* owner)
-    : Dialog(owner, "fmConnectImage", "Mount disk image", {322, 113}),
+TfmConnectImage::TfmConnectImage(QWidget* owner, const host::System& system)
+    : Dialog(owner, "fmConnectImage", "Mount disk image", {322, 113}), system_(system),
       knownImages_(ReadIniList(KnownImagesSection, MaxKnownImages)),
       cbImageName(NewHistoryBox("cbImageName", knownImages_)) {
     auto* lbIntro = Make<TextLabel>("lbIntro", "Please select the image file to mount:");
@@ -32,7 +32,7 @@ TfmConnectImage::TfmConnectImage(QWidget* owner)
 
     auto* browse = Make<QPushButton>("Button3", "Browse ...");
     connect(browse, &QPushButton::clicked, this, [this] {
-        const QString start = cbImageName->currentText().isEmpty() ? QDir::homePath() : cbImageName->currentText();
+        const QString start = GetImageName().empty() ? QDir::homePath() : ToQt(GetImageName());
         if (const QString file = QFileDialog::getOpenFileName(this, {}, start, ImageFilter); !file.isEmpty())
             cbImageName->setEditText(file);
     });
@@ -40,6 +40,7 @@ TfmConnectImage::TfmConnectImage(QWidget* owner)
     QPushButton* btCancel = NewCancelButton("btCancel");
     QPushButton* btHelp = NewHelpButton("btHelp");
     AddButtons({btConnect, btCancel, btHelp})->insertWidget(0, browse);
+    setTabOrder(cbImageName, browse);
     ApplyFormTexts("fmConnectImage", {this, lbIntro, btConnect, btCancel, btHelp});
     cbImageName->setFocus();
 }
@@ -52,14 +53,14 @@ void TfmConnectImage::accept() {
     Dialog::accept();
 }
 
-TfmCreateImage::TfmCreateImage(QWidget* owner, std::string_view driveCaption)
-    : Dialog(owner, "fmCreateImage", "Create image", {322, 281}) {
+TfmCreateImage::TfmCreateImage(QWidget* owner, const host::System& system, std::string_view driveCaption)
+    : Dialog(owner, "fmCreateImage", "Create image", {322, 281}), system_(system) {
     edFileName->setText(ToQt(ReplaceForbidden(driveCaption, R"(!&*+,./:;<=>?\^)") + ".dsk"));
     auto* browse = Make<QPushButton>("Button1", "Browse ...");
     connect(browse, &QPushButton::clicked, this, [this] {
-        if (const QString file =
-                QFileDialog::getSaveFileName(this, {}, QDir::home().filePath(edFileName->text()), ImageFilter);
-            !file.isEmpty())
+        const std::filesystem::path typed = edFileName->text().toStdString();
+        const std::string start = system_.FullPath(typed.has_parent_path() ? typed : "~" / typed);
+        if (const QString file = QFileDialog::getSaveFileName(this, {}, ToQt(start), ImageFilter); !file.isEmpty())
             edFileName->setText(file);
     });
 
@@ -89,11 +90,12 @@ QWidget* TfmCreateImage::BuildArea() {
 }
 
 void TfmCreateImage::accept() {
-    request_ = {.FileName = edFileName->text().toStdString(), .SectorCount = rbBoot->isChecked() ? 1 : AllSectors};
-    if (!std::filesystem::path(request_.FileName).has_parent_path()) {
-        ShowWarning(this, FormatText(LngText(Msg::EnterCorrectPath), request_.FileName));
+    const std::string typed = edFileName->text().toStdString();
+    if (!std::filesystem::path(typed).has_parent_path()) {
+        ShowWarning(this, FormatText(LngText(Msg::EnterCorrectPath), typed));
         return;
     }
+    request_ = {.FileName = system_.FullPath(typed), .SectorCount = rbBoot->isChecked() ? 1 : AllSectors};
     if (rbRegion->isChecked()) {
         const auto start = ReadNumberField(*edStart, std::numeric_limits<std::int64_t>::max());
         const auto count = start ? ReadNumberField(*edSize, std::numeric_limits<std::int64_t>::max()) : std::nullopt;

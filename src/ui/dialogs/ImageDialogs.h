@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fs/ImageWriter.h"
+#include "host/System.h"
 #include "ui/dialogs/Dialog.h"
 
 #include <QComboBox>
@@ -12,12 +13,13 @@ namespace partiscope {
 /// Asks for an image file to mount, and remembers its name.
 class TfmConnectImage : public Dialog {
 public:
-    explicit TfmConnectImage(QWidget* owner);
+    TfmConnectImage(QWidget* owner, const host::System& system);
 
-    std::string GetImageName() const { return cbImageName->currentText().toStdString(); }
+    std::string GetImageName() const { return system_.FullPath(cbImageName->currentText().toStdString()); }
     void accept() override;
 
 private:
+    const host::System& system_;
     std::vector<std::string> knownImages_;
     QComboBox* cbImageName;
 };
@@ -26,7 +28,7 @@ private:
 class TfmCreateImage : public Dialog {
 public:
     /// The suggested file name is made from the drive's caption.
-    TfmCreateImage(QWidget* owner, std::string_view driveCaption);
+    TfmCreateImage(QWidget* owner, const host::System& system, std::string_view driveCaption);
 
     /// All but the drive, once the dialog is accepted.
     const ImageRequest& Request() const { return request_; }
@@ -35,6 +37,7 @@ public:
 private:
     QWidget* BuildArea();
 
+    const host::System& system_;
     ImageRequest request_;
     QLineEdit* edFileName = Make<QLineEdit>("edFileName");
     QRadioButton* rbAll = Make<QRadioButton>("rbAll", "Entire disk contents");

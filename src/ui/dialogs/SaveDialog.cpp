@@ -69,7 +69,7 @@ TfmSave::TfmSave(QWidget* owner, const host::Host& host, const TPartitionTable& 
 QLayout* TfmSave::BuildChoices() {
     auto* browse = Make<QPushButton>("Button1", "&Browse ...");
     connect(browse, &QPushButton::clicked, this, [this] {
-        const QString start = edDir->currentText().isEmpty() ? QDir::homePath() : edDir->currentText();
+        const QString start = Params().OutDir.empty() ? QDir::homePath() : ToQt(Params().OutDir);
         if (const QString folder = QFileDialog::getExistingDirectory(this, {}, start); !folder.isEmpty())
             edDir->setEditText(folder);
     });
@@ -117,7 +117,7 @@ void TfmSave::SaveSettings() const {
 
 TSaveParams TfmSave::Params() const {
     const auto notWin9x = rbWinNT->isChecked() ? TSaveParams::WindowsNT : TSaveParams::NotKnown;
-    return {.OutDir = edDir->currentText().toStdString(),
+    return {.OutDir = host_.system.FullPath(edDir->currentText().toStdString()),
             .DeletedUnder = rbWin9x->isChecked() ? TSaveParams::Windows9x : notWin9x,
             .Method = rbNormal->isChecked() ? frmContiguous : frmFreeClusters,
             .SaveDirs = cbSaveDirs->isChecked(),

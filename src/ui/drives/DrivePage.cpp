@@ -167,7 +167,9 @@ void TListViewPart::SelectFirstDrive() {
         group = std::find_if(group, groups_.end(), [](const TDriveGroup& each) { return !each.Rows.empty(); });
     if (!isVisible() || group == groups_.end() || group->Rows.empty())
         return;
-    group->List->setCurrentRow(0, QItemSelectionModel::NoUpdate);
+    // The arrow keys go on from the selected row.
+    if (group->List->selectedItems().empty())
+        group->List->setCurrentRow(0, QItemSelectionModel::NoUpdate);
     group->List->setFocus();
     FocusMoved(group->List);
 }

@@ -1,79 +1,81 @@
 #include "ui/files/FileDrag.h"
 
-#include "ui/common/QtText.h"
-
+#include <QCursor>
 #include <QGuiApplication>
-#include <QIcon>
-#include <QMimeData>
-#include <QPointer>
-#include <QUrl>
-#include <QWidget>
-
-#include <utility>
+#include <QScreen>
 
 namespace partiscope {
 namespace {
 
-/// Only there does the drop itself pass through this program.
-bool OnX11() {
-    return QGuiApplication::platformName() == "xcb";
+/// Qt scales each screen about its own corner.
+QPoint InScreenPixels(QPointF global) {
+    const QScreen* screen = QGuiApplication::screenAt(global.toPoint());
+    if (screen == nullptr)
+        return global.toPoint();
+    const QPointF corner = screen->geometry().topLeft();
+    return (corner + (global - corner) * screen->devicePixelRatio()).toPoint();
 }
 
 } // namespace
 
-/// Elsewhere than on X11, a target's request for the list is the only sign of a drop.
-class TDropFileSource::Offer final : public QMimeData {
-public:
-    explicit Offer(TDropFileSource& source) : source_(&source) {}
+TDropFileSource::TDropFileSource(std::unique_ptr<host::FileOffer> offer)
+    : offer_(std::move(offer)), requests_(offer_->Descriptor(), QSocketNotifier::Read) {
+    connect(&requests_, &QSocketNotifier::activated, this, [this] {
+        offer_->Serve();
+        if (loop_.isRunning())
+            ShowAnswer();
+    });
+}
 
-protected:
-    QVariant retrieveData(const QString& format, QMetaType type) const override {
-        if (!OnX11() && source_ != nullptr)
-            source_->Drop();
-        return QMimeData::retrieveData(format, type);
-    }
+bool TDropFileSource::IsPossible() {
+    return !QGuiApplication::platformName().startsWith("wayland");
+}
 
-private:
-    QPointer<TDropFileSource> source_;
-};
-
-TDropFileSource::TDropFileSource(std::vector<std::filesystem::path> files, std::function<void()> onDrop)
-    : files_(std::move(files)), onDrop_(std::move(onDrop)) {}
-
-void TDropFileSource::RunDrag(QWidget& source, const QIcon& picture) {
-    QList<QUrl> urls;
-    for (const std::filesystem::path& file : files_)
-        urls.push_back(QUrl::fromLocalFile(ToQt(file.string())));
-    auto* offer = new Offer(*this);
-    offer->setUrls(urls);
-
-    // Qt disposes of both.
-    auto* drag = new QDrag(&source);
-    drag->setMimeData(offer);
-    drag->setPixmap(picture.pixmap(32, 32));
-    drag->setHotSpot({-8, -8});
-    connect(drag, &QDrag::actionChanged, this,
-            [this](Qt::DropAction action) { targetAccepts_ = action != Qt::IgnoreAction; });
-
+bool TDropFileSource::RunDrag(const QMouseEvent& start) {
+    QGuiApplication::setOverrideCursor(Qt::ForbiddenCursor);
     qApp->installEventFilter(this);
-    const Qt::DropAction outcome = drag->exec(Qt::CopyAction);
+    Follow(start);
+    loop_.exec();
     qApp->removeEventFilter(this);
-    if (outcome != Qt::IgnoreAction)
-        Drop();
+    QGuiApplication::restoreOverrideCursor();
+
+    const bool accepted = released_ && offer_->AwaitAnswer();
+    // Making the files can take an hour, and a file manager opens a folder that a drag rests on.
+    offer_->Withdraw();
+    return accepted;
 }
 
-/// File managers fetch the list while the pointer hovers, and start copying when they hear of the drop. Qt has no
-/// signal for the moment in between, but it is then that it hides the dragged picture, with the input released.
+void TDropFileSource::Follow(const QMouseEvent& pointer) {
+    const QPoint place = InScreenPixels(pointer.globalPosition());
+    if (QGuiApplication::topLevelAt(pointer.globalPosition().toPoint()) != nullptr)
+        offer_->Withdraw();
+    else
+        offer_->HoverAt(place.x(), place.y(), static_cast<std::uint32_t>(pointer.timestamp()));
+    ShowAnswer();
+}
+
+void TDropFileSource::ShowAnswer() {
+    QGuiApplication::changeOverrideCursor(offer_->IsAccepted() ? Qt::DragCopyCursor : Qt::ForbiddenCursor);
+}
+
+/// Takes all input from the window. Esc or a second button cancels.
 bool TDropFileSource::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::Hide && watched->inherits("QShapedPixmapWindow") && targetAccepts_ &&
-        QGuiApplication::mouseButtons() == Qt::NoButton)
-        Drop();
-    return false;
-}
+    if (!watched->isWidgetType() || !event->isInputEvent())
+        return false;
+    // Accepting a key keeps it from the shortcuts.
+    event->accept();
+    // Input that had piled up behind the drag's end is still on its way here.
+    if (!loop_.isRunning())
+        return true;
 
-void TDropFileSource::Drop() {
-    if (const auto makeFiles = std::exchange(onDrop_, nullptr))
-        makeFiles();
+    const QEvent::Type type = event->type();
+    if (type == QEvent::MouseMove || type == QEvent::MouseButtonRelease)
+        Follow(dynamic_cast<const QMouseEvent&>(*event));
+    released_ = type == QEvent::MouseButtonRelease;
+    if (released_ || type == QEvent::MouseButtonPress ||
+        (type == QEvent::KeyPress && dynamic_cast<const QKeyEvent&>(*event).key() == Qt::Key_Escape))
+        loop_.quit();
+    return true;
 }
 
 } // namespace partiscope

@@ -1,32 +1,38 @@
 #pragma once
 
-#include <QDrag>
+#include "host/Desktop.h"
 
-#include <filesystem>
-#include <functional>
+#include <QEventLoop>
+#include <QMouseEvent>
+#include <QSocketNotifier>
 
 namespace partiscope {
 
-/// Drags files that do not exist yet: they are made when they are dropped, before the target is told of the drop.
+/// Drags files that do not exist yet. The button's release only chooses the target, which hears of the drop when the
+/// caller has made the files. It must outlive the drop, since the target may ask for the list only then.
 class TDropFileSource : public QObject {
 public:
-    TDropFileSource(std::vector<std::filesystem::path> files, std::function<void()> onDrop);
+    explicit TDropFileSource(std::unique_ptr<host::FileOffer> offer);
 
-    /// Returns when the drag is over.
-    void RunDrag(QWidget& source, const QIcon& picture);
+    /// Whether the windowing system lets a program follow the pointer and put off a drop.
+    static bool IsPossible();
+
+    /// Follows the pointer from `start` on. True when the button is released over a target that would take the files.
+    bool RunDrag(const QMouseEvent& start);
+    /// False when that target does not take them any more.
+    bool Drop() { return offer_->Drop(); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    class Offer;
+    void Follow(const QMouseEvent& pointer);
+    void ShowAnswer();
 
-    void Drop();
-
-    std::vector<std::filesystem::path> files_;
-    /// Empty once it has run.
-    std::function<void()> onDrop_;
-    bool targetAccepts_ = false;
+    std::unique_ptr<host::FileOffer> offer_;
+    QSocketNotifier requests_;
+    QEventLoop loop_;
+    bool released_ = false;
 };
 
 } // namespace partiscope

@@ -39,6 +39,10 @@ FilePane::FilePane(ViewSettings& settings, ShellFileTypes& types)
     connect(header, &QWidget::customContextMenuRequested, this,
             [=, this](QPoint point) { ShowColumnsMenu(header->mapToGlobal(point)); });
     connect(selection_, &QItemSelectionModel::selectionChanged, this, [this] { OnSelectionChanged(); });
+    // Typing searches the focused cell's column, and the other styles have no other.
+    connect(selection_, &QItemSelectionModel::currentColumnChanged, this, [this](const QModelIndex& cell) {
+        selection_->setCurrentIndex(cell.siblingAtColumn(0), QItemSelectionModel::NoUpdate);
+    });
 
     CreateFileColumns();
     SetViewStyle(vsIcon);
@@ -176,7 +180,13 @@ bool FilePane::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     const auto* mouse = dynamic_cast<const QMouseEvent*>(event);
-    return mouse != nullptr && watched == View().viewport() && ListViewFilesMouse(*mouse);
+    if (mouse == nullptr || watched != View().viewport())
+        return false;
+    switch (event->type()) {
+    case QEvent::MouseMove: return ListViewFilesMouseMove(*mouse);
+    case QEvent::MouseButtonRelease: return ListViewFilesMouseUp(*mouse);
+    default: return ListViewFilesMouseDown(*mouse);
+    }
 }
 
 bool FilePane::ListViewFilesKeyDown(const QKeyEvent& key) {
@@ -191,25 +201,34 @@ bool FilePane::ListViewFilesKeyDown(const QKeyEvent& key) {
     return true;
 }
 
-bool FilePane::ListViewFilesMouse(const QMouseEvent& mouse) {
+bool FilePane::ListViewFilesMouseDown(const QMouseEvent& mouse) {
+    press_ = View().indexAt(mouse.pos()).isValid() ? Press::OnRow : Press::BesideRows;
+    dragStartPoint_ = mouse.pos();
+    // The report would open a row for a double click of any button.
+    return mouse.type() == QEvent::MouseButtonDblClick && mouse.button() != Qt::LeftButton;
+}
+
+bool FilePane::ListViewFilesMouseMove(const QMouseEvent& mouse) {
     constexpr int DragDistance = 10;
-    if (mouse.type() != QEvent::MouseMove) {
-        const bool onRow = mouse.type() == QEvent::MouseButtonPress && View().indexAt(mouse.pos()).isValid();
-        dragStartPoint_ = onRow ? std::optional(mouse.pos()) : std::nullopt;
-        if (mouse.type() == QEvent::MouseButtonRelease && mouse.button() == Qt::RightButton)
-            OnContextMenu(mouse.globalPosition().toPoint());
+    if (press_ == Press::BesideRows || mouse.buttons() == Qt::NoButton)
         return false;
-    }
-    if (!dragStartPoint_ || mouse.buttons() == Qt::NoButton)
-        return false;
-    const QPoint moved = mouse.pos() - *dragStartPoint_;
+    const QPoint moved = mouse.pos() - dragStartPoint_;
     const bool oneButton = mouse.buttons() == Qt::LeftButton || mouse.buttons() == Qt::RightButton;
-    if (oneButton && mouse.modifiers() == Qt::NoModifier &&
+    if (press_ == Press::OnRow && oneButton && mouse.modifiers() == Qt::NoModifier &&
         std::max(std::abs(moved.x()), std::abs(moved.y())) >= DragDistance) {
-        dragStartPoint_.reset();
-        OnDragStart();
+        press_ = Press::Dragged;
+        OnDragStart(mouse);
     }
+    // The view would start a drag of its own.
     return true;
+}
+
+bool FilePane::ListViewFilesMouseUp(const QMouseEvent& mouse) {
+    // Later, because the view settles its selection on this release.
+    if (press_ != Press::Dragged && mouse.button() == Qt::RightButton)
+        QMetaObject::invokeMethod(
+            this, [this, place = mouse.globalPosition().toPoint()] { OnContextMenu(place); }, Qt::QueuedConnection);
+    return press_ == Press::Dragged;
 }
 
 } // namespace partiscope

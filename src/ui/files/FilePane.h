@@ -38,7 +38,7 @@ public:
     std::function<void(const TFsFindData&)> OnOpen;
     std::function<void(Command)> OnCommand;
     std::function<void(QPoint globalPosition)> OnContextMenu;
-    std::function<void()> OnDragStart;
+    std::function<void(const QMouseEvent&)> OnDragStart;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -52,7 +52,9 @@ private:
     void ShowColumnsMenu(QPoint globalPosition);
     void OpenFocusedRow();
     bool ListViewFilesKeyDown(const QKeyEvent& key);
-    bool ListViewFilesMouse(const QMouseEvent& mouse);
+    bool ListViewFilesMouseDown(const QMouseEvent& mouse);
+    bool ListViewFilesMouseMove(const QMouseEvent& mouse);
+    bool ListViewFilesMouseUp(const QMouseEvent& mouse);
 
     ViewSettings& settings_;
     FileListModel* model_;
@@ -62,8 +64,9 @@ private:
     QWidget* pnlNoFiles_ = nullptr;
     QLabel* lostFilesLink_ = nullptr;
     TViewStyle viewStyle_ = vsIcon;
-    /// Set while a button that was pressed on a row is down.
-    std::optional<QPoint> dragStartPoint_;
+    /// What has become of the latest press of a button.
+    enum class Press { BesideRows, OnRow, Dragged } press_ = Press::BesideRows;
+    QPoint dragStartPoint_;
 };
 
 } // namespace partiscope

@@ -19,7 +19,7 @@ struct TSearchCriteria {
     std::string Text;
     std::int64_t MinSize = 0;
     std::int64_t MaxSize = 0;
-    /// Any of an entry's three times may lie between them.
+    /// As the user's clock shows them. Any of an entry's three times may lie between them.
     FileTime DateFrom = 0;
     FileTime DateTo = 0;
     /// An entry must share an attribute with this; one without any counts as an ordinary file.

@@ -43,9 +43,7 @@ void SearchJob::Walk(const ListingFilter& filter) {
 void SearchJob::SearchEntry(const TFsFindData& entry) {
     // The text comes last, because it means reading the file.
     if (masks_.Matches(entry.FileName) && SearchMatchAttributes(entry.Attributes) && SearchMatchSize(entry.Size) &&
-        (SearchMatchDate(entry.LastWriteTime) || SearchMatchDate(entry.LastAccessTime) ||
-         SearchMatchDate(entry.CreationTime)) &&
-        SearchTextInFile(entry))
+        SearchMatchDate(entry) && SearchTextInFile(entry))
         AddHit(entry);
 
     const bool entered = entry.IsFolder() && criteria_.LookSubDirs && walk_.Enter(entry);
@@ -71,9 +69,12 @@ bool SearchJob::SearchMatchSize(std::uint64_t size) const {
            (!criteria_.Has(sfMaxSize) || std::cmp_less_equal(size, criteria_.MaxSize));
 }
 
-bool SearchJob::SearchMatchDate(FileTime time) const {
-    return (!criteria_.Has(sfDateFrom) || time >= criteria_.DateFrom) &&
-           (!criteria_.Has(sfDateTo) || time <= criteria_.DateTo);
+bool SearchJob::SearchMatchDate(const TFsFindData& entry) const {
+    const auto inRange = [&](FileTime stored) {
+        return (!criteria_.Has(sfDateFrom) || ToWallClock(stored, entry.Times) >= criteria_.DateFrom) &&
+               (!criteria_.Has(sfDateTo) || ToWallClock(stored, entry.Times) <= criteria_.DateTo);
+    };
+    return inRange(entry.LastWriteTime) || inRange(entry.LastAccessTime) || inRange(entry.CreationTime);
 }
 
 bool SearchJob::SearchTextInFile(const TFsFindData& entry) {

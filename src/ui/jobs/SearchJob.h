@@ -29,7 +29,7 @@ private:
     void AddHit(TFsFindData entry);
     bool SearchMatchAttributes(std::uint32_t attributes) const;
     bool SearchMatchSize(std::uint64_t size) const;
-    bool SearchMatchDate(FileTime time) const;
+    bool SearchMatchDate(const TFsFindData& entry) const;
     bool SearchTextInFile(const TFsFindData& entry);
     bool FileHoldsText(FileReader& file, const TFsFindData& entry);
 

@@ -36,8 +36,11 @@ TfmSearch::TfmSearch(bool simpleMode) {
     ScrollBox->widget()->installEventFilter(this);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(btnCancel);
-    buttons->addWidget(btnSearch);
+    for (QPushButton* button : {btnCancel, btnSearch}) {
+        // Outside a dialog, this is what lets Enter press the focused button.
+        button->setAutoDefault(true);
+        buttons->addWidget(button);
+    }
     auto* cardLayout = new QVBoxLayout(card_);
     cardLayout->setContentsMargins(Padding, Padding, Padding, Padding);
     cardLayout->setSpacing(Padding);
@@ -211,7 +214,8 @@ void TfmSearch::ReadDates(TSearchCriteria& criteria) const {
     } else if (!rbAnyDate->isChecked()) {
         const QDateTime now = QDateTime::currentDateTimeUtc();
         criteria.Flags |= sfDateFrom;
-        criteria.DateFrom = FileTimeOf(rbLastWeek->isChecked() ? now.addDays(-7) : now.addMonths(-1));
+        criteria.DateFrom =
+            ToWallClock(FileTimeOf(rbLastWeek->isChecked() ? now.addDays(-7) : now.addMonths(-1)), TimeBase::Utc);
     }
 }
 

@@ -9,6 +9,8 @@
 #include <QMouseEvent>
 #include <QScopedValueRollback>
 
+#include <set>
+
 namespace partiscope {
 namespace {
 
@@ -23,6 +25,12 @@ struct FolderNode final : QTreeWidgetItem {
 
 bool IsRoot(const QTreeWidgetItem& node) {
     return node.parent() == nullptr;
+}
+
+bool IsBelow(const QTreeWidgetItem* node, const QTreeWidgetItem& top) {
+    while (node != nullptr && node->parent() != &top)
+        node = node->parent();
+    return node != nullptr;
 }
 
 bool IsFolderNode(const QTreeWidgetItem& node) {
@@ -188,10 +196,36 @@ bool FolderTree::CheckSubDirs(int partition, const FolderPath& path, const Listi
     return found;
 }
 
+/// Each folder is expanded once, however many entries lead to it, and not down to where Qt runs out of stack.
+void FolderTree::ExpandAllBelow(QTreeWidgetItem& top) {
+    constexpr int MaxDepth = 256;
+    const BusyCursor busy;
+    // Until then an expansion does not lay the whole tree out.
+    scheduleDelayedItemsLayout();
+    std::set<std::tuple<int, std::int64_t, bool>> seen;
+    std::vector<QTreeWidgetItem*> level{&top};
+    for (int depth = 0; depth < MaxDepth; ++depth) {
+        for (QTreeWidgetItem* node : std::exchange(level, {})) {
+            const Location at = GetNodeLocation(*node);
+            if (!at.Path.IsRoot() && !seen.emplace(at.PartIndex, at.Path.Ref().FileId, at.Path.Ref().Deleted).second)
+                continue;
+            if (node->childIndicatorPolicy() == QTreeWidgetItem::ShowIndicator)
+                node->setExpanded(true);
+            for (int i = 0; i < node->childCount(); ++i)
+                level.push_back(node->child(i));
+        }
+    }
+}
+
 void FolderTree::TVmainCollapsing(QTreeWidgetItem& node) {
     if (IsRoot(node)) {
         node.setExpanded(true);
-    } else if (IsNTFSType(volumes_.Table().GetPartitionType(GetNodeLocation(node).PartIndex))) {
+        return;
+    }
+    // The mark does not go out of sight with its node: it moves up, and the list follows it.
+    if (IsBelow(selectedItems().value(0), node))
+        setCurrentItem(&node, 0, QItemSelectionModel::ClearAndSelect);
+    if (IsNTFSType(volumes_.Table().GetPartitionType(GetNodeLocation(node).PartIndex))) {
         // They are listed afresh at the next expansion.
         const QScopedValueRollback quiet(quiet_, true);
         qDeleteAll(node.takeChildren());
@@ -207,6 +241,19 @@ void FolderTree::TVmainChange() {
         OnOpenRoot();
     else if (const Location at = GetNodeLocation(*node); at.PartIndex >= 0)
         OnOpenFolder(at);
+}
+
+void FolderTree::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Asterisk && currentItem() != nullptr)
+        ExpandAllBelow(*currentItem());
+    else
+        QTreeWidget::keyPressEvent(event);
+}
+
+void FolderTree::mouseMoveEvent(QMouseEvent* event) {
+    // A click that slips is not to open every node on its way.
+    if (event->buttons() == Qt::NoButton)
+        QTreeWidget::mouseMoveEvent(event);
 }
 
 void FolderTree::mousePressEvent(QMouseEvent* event) {

@@ -23,6 +23,7 @@ public:
     /// These select a node without opening it.
     void SyncTreeToPath(int partition, const FolderPath& path);
     void SelectFirstNode();
+    void SelectNothing() { SelectQuietly(nullptr); }
 
     /// Opens a partition's volume and gives its index, or `NoPartition`.
     std::function<int(int partition)> OnScan;
@@ -33,13 +34,16 @@ public:
     std::function<void(DriveRef, QPoint globalPosition)> OnContextMenu;
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     void TVmainExpanding(QTreeWidgetItem& node);
     void TVmainCollapsing(QTreeWidgetItem& node);
     void TVmainChange();
+    void ExpandAllBelow(QTreeWidgetItem& top);
     void DisplayDir(QTreeWidgetItem& node);
     bool CheckSubDirs(int partition, const FolderPath& path, const ListingFilter& filter);
     QTreeWidgetItem* FindDriveNode(int partition) const;

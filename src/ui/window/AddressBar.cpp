@@ -5,7 +5,6 @@
 #include "ui/common/Controls.h"
 #include "ui/common/QtText.h"
 
-#include <QAbstractItemView>
 #include <QKeyEvent>
 
 namespace partiscope {
@@ -27,11 +26,7 @@ AddressBar::AddressBar()
     addAction(Artwork("go"), "Go", this, [this] { AddressBarGo(); })->setObjectName("TBXButtonGO");
 
     box_->installEventFilter(this);
-    connect(box_, &QComboBox::activated, this, [this] {
-        // The box also says this when it loses the focus with the text of one of its items.
-        if (box_->hasFocus() || box_->view()->hasFocus())
-            AddressBarGo();
-    });
+    connect(box_, &QComboBox::activated, this, [this] { AddressBarGo(); });
 }
 
 void AddressBar::SetAddress(std::string_view text) {

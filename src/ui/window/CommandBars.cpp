@@ -3,6 +3,7 @@
 #include "ui/common/Artwork.h"
 #include "ui/common/Captions.h"
 
+#include <QLayout>
 #include <QMenuBar>
 #include <QToolButton>
 
@@ -163,14 +164,13 @@ void CommandBars::BuildBanner() {
     static constexpr Item Banner[] = {
         {"Banner", "Velmaris Research\nAdvanced data recovery solutions", Command::Help, "", "search"}};
     auto* bar = Make<QToolBar>("BannerBar");
-    auto* spacer = new QWidget;
-    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    bar->addWidget(spacer);
+    bar->layout()->setContentsMargins({});
     bar->setIconSize({24, 24});
     bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     Fill(*bar, Banner);
     SetBold(*bar->widgetForAction(&Action("Banner")));
-    window_.addToolBar(bar);
+    // Beside the buttons there is no room for it in a window of the default width.
+    window_.menuBar()->setCornerWidget(bar);
 }
 
 void CommandBars::BuildPopups() {

@@ -2,7 +2,7 @@
 
 namespace partiscope {
 
-void RunCopyJob(JobControl::Job job, std::string_view name, JobControl& jobs, StatusDisplay& status,
+bool RunCopyJob(JobControl::Job job, std::string_view name, JobControl& jobs, StatusDisplay& status,
                 Navigator& location, const std::function<bool(const TProgressCallback&)>& copy) {
     const auto progress = [&jobs, &status](int percent, const std::string& text) {
         return percent == ProgressEnd || jobs.GoOn([&] { status.SetProgress(percent, text); });
@@ -15,6 +15,7 @@ void RunCopyJob(JobControl::Job job, std::string_view name, JobControl& jobs, St
         status.SetStatusText(LngText(Msg::SavingDone));
     else
         location.ShowCurrentPath();
+    return complete;
 }
 
 } // namespace partiscope

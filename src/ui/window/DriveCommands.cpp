@@ -64,8 +64,8 @@ void DriveCommands::ShowDriveProperties() {
         return;
     }
     const Pages ofPartition = with_.Settings.EnableSimpleMode ? Pages::Simple : Pages::Advanced;
-    TfmDriveProperties(&with_.Window, with_.Disks, with_.Files, table, static_cast<int>(entry - table.Items().data()),
-                       drive.IsDisk() ? Pages::DiskOnly : ofPartition)
+    TfmDriveProperties(&with_.Window, with_.Disks, with_.Host.files, table,
+                       static_cast<int>(entry - table.Items().data()), drive.IsDisk() ? Pages::DiskOnly : ofPartition)
         .ShowModal();
 }
 
@@ -75,7 +75,7 @@ void DriveCommands::CreateImage() {
         ShowError(&with_.Window, LngText(Msg::SelectDriveFirst));
         return;
     }
-    TfmCreateImage dialog(&with_.Window, with_.Page.SelectedRow()->Caption);
+    TfmCreateImage dialog(&with_.Window, with_.Host.system, with_.Page.SelectedRow()->Caption);
     if (!dialog.ShowModal())
         return;
     ImageRequest request = dialog.Request();
@@ -91,7 +91,7 @@ void DriveCommands::CreateImage() {
 }
 
 void DriveCommands::MountImage() {
-    TfmConnectImage dialog(&with_.Window);
+    TfmConnectImage dialog(&with_.Window, with_.Host.system);
     if (dialog.ShowModal() && with_.Volumes.Table().AddImage(dialog.GetImageName()))
         RefreshDriveList(false);
 }

@@ -13,7 +13,7 @@ public:
     struct Collaborators {
         QWidget& Window;
         Drives& Disks;
-        host::Files& Files;
+        host::Host Host;
         TNerovate& Volumes;
         const ViewSettings& Settings;
         TListViewPart& Page;

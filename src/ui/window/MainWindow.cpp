@@ -11,6 +11,7 @@
 #include "ui/window/WindowLayout.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QMimeData>
 #include <QScreen>
 #include <QShortcut>
@@ -26,9 +27,9 @@ QElapsedTimer StartedTimer() {
     return timer;
 }
 
-/// Empty for a drag of anything but files, and for one that began in this window.
+/// Empty for a drag of anything but files.
 QString DroppedFile(const QDropEvent& event) {
-    return event.source() == nullptr ? event.mimeData()->urls().value(0).toLocalFile() : QString();
+    return event.mimeData()->urls().value(0).toLocalFile();
 }
 
 } // namespace
@@ -42,8 +43,8 @@ TfmMain::TfmMain(const host::Host& host, Drives& drives, std::string argument)
       left_(new LeftPane(sideBar_, tree_, pnlRight_)), addressBar_(new AddressBar), jobs_(*this),
       navigator_(host, volumeManager_, settings_, *status_, *files_),
       driveCommands_(
-          {*this, drives, host.files, volumeManager_, settings_, *drivePage_, *tree_, *status_, jobs_, navigator_}),
-      saver_({*this, host, volumeManager_, *files_, types_, *status_, jobs_, navigator_}),
+          {*this, drives, host, volumeManager_, settings_, *drivePage_, *tree_, *status_, jobs_, navigator_}),
+      saver_({*this, host, volumeManager_, *files_, *status_, jobs_, navigator_}),
       searcher_(volumeManager_, settings_, *files_, *status_, jobs_, navigator_),
       commandBars_(
           *this, [this](Command command) { ExecuteCommand(command); }, [this] { return State(); }) {
@@ -99,7 +100,7 @@ void TfmMain::ConnectPanes() {
     files_->OnContextMenu = [this](QPoint position) { commandBars_.ShowFilePopup(position); };
     files_->OnSelectionChanged = [this] { UpdateDetails(); };
     files_->OnOpen = [this](const TFsFindData& entry) { OpenEntry(entry); };
-    files_->OnDragStart = [this] { saver_.DragOut(); };
+    files_->OnDragStart = [this](const QMouseEvent& start) { saver_.DragOut(start); };
 }
 
 void TfmMain::ConnectTree() {
@@ -189,15 +190,16 @@ void TfmMain::FormActivate() {
 void TfmMain::ProcessCommandLine() {
     if (argument_.empty())
         return;
+    const std::string path = host_.system.FullPath(argument_);
     if (IsAutoPlayArgument(argument_)) {
         const std::string address = argument_.substr(AutoPlayMark.size());
         LogDebug("AutoPlay for: " + address);
         GoToAddress(address);
-    } else if (host_.files.KindOf(argument_) == host::PathKind::Folder) {
-        LogDebug("AutoScan: " + argument_);
-        GoToAddress(host_.disks.AddressesOf({argument_}).front());
+    } else if (host_.files.KindOf(path) == host::PathKind::Folder) {
+        LogDebug("AutoScan: " + path);
+        GoToAddress(host_.disks.AddressesOf({path}).front());
     } else {
-        driveCommands_.MountFile(argument_);
+        driveCommands_.MountFile(path);
         drivePage_->SelectFirstDrive();
     }
 }
@@ -206,6 +208,13 @@ void TfmMain::closeEvent(QCloseEvent* event) {
     StoreSettings();
     closing_ = !jobs_.Idle() && jobs_.StopBeforeExit();
     event->setAccepted(jobs_.Idle());
+    if (!jobs_.Idle())
+        return;
+    // Input that piled up while the program was busy must not open a dialog for a window that is gone.
+    setEnabled(false);
+    QCoreApplication::removePostedEvents(this, QEvent::MetaCall);
+    for (QObject* part : findChildren<QObject*>())
+        QCoreApplication::removePostedEvents(part, QEvent::MetaCall);
 }
 
 void TfmMain::dragEnterEvent(QDragEnterEvent* event) {
@@ -305,12 +314,22 @@ void TfmMain::Moved() {
     addressBar_->SetAddress(navigator_.AddressText());
     if (view != View::Drives && !focusOnLeft)
         files_->setFocus();
-    if (view == View::Folder && left_->CurrentMode() == Mode::FolderTree)
-        tree_->SyncTreeToPath(navigator_.CurrentPartition(), navigator_.CurrentPath());
+    SyncTree();
     if (view != View::SearchResults && left_->SearchPanel() != nullptr)
         left_->SearchPanel()->SetSearchLocation(view == View::Folder ? navigator_.CurrentPartition() : NoPartition,
                                                 navigator_.CurrentPath(), navigator_.AddressText());
     UpdateDetails();
+}
+
+/// A click on the marked node does nothing, so no folder but the listed one may be marked.
+void TfmMain::SyncTree() {
+    if (left_->CurrentMode() != Mode::FolderTree)
+        return;
+    switch (navigator_.CurrentView()) {
+    case View::Folder: return tree_->SyncTreeToPath(navigator_.CurrentPartition(), navigator_.CurrentPath());
+    case View::Drives: return tree_->SelectFirstNode();
+    case View::SearchResults: return tree_->SelectNothing();
+    }
 }
 
 void TfmMain::UpdateDetails() {
@@ -368,7 +387,6 @@ void TfmMain::LevelUp(bool withSound) {
         return;
     navigator_.ShowDriveView();
     drivePage_->ReselectLast();
-    tree_->SelectFirstNode();
     if (withSound)
         navigator_.PlayClickSound();
 }
@@ -382,8 +400,7 @@ void TfmMain::SetLeftMode(Mode mode) {
         ShowSearchPanel();
     else
         left_->SetMode(mode);
-    if (mode == Mode::FolderTree && navigator_.CurrentView() == View::Folder)
-        tree_->SyncTreeToPath(navigator_.CurrentPartition(), navigator_.CurrentPath());
+    SyncTree();
 }
 
 void TfmMain::ShowSearchPanel() {

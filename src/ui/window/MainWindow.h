@@ -14,7 +14,7 @@ namespace partiscope {
 /// the one whose business it is.
 class TfmMain : public QMainWindow {
 public:
-    /// `argument` is the command line's, or empty; a path in it is absolute.
+    /// `argument` is the command line's, or empty.
     TfmMain(const host::Host& host, Drives& drives, std::string argument);
     ~TfmMain() override;
 
@@ -22,7 +22,6 @@ public:
     bool GoToAddress(const std::string& address);
 
     const LogList& Log() const { return status_->Log(); }
-    SaveRunner& Saver() { return saver_; }
 
 protected:
     bool event(QEvent* event) override;
@@ -44,6 +43,7 @@ private:
     CommandState State() const;
     void Dispatch(Command command);
     void Moved();
+    void SyncTree();
     void UpdateDetails();
     void JobChanged();
     void Renumber(const Renumbering& newIndexOf);

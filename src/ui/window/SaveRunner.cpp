@@ -2,7 +2,6 @@
 
 #include "ui/common/Controls.h"
 #include "ui/dialogs/SaveDialog.h"
-#include "ui/files/FileDrag.h"
 #include "ui/files/FileSummary.h"
 #include "ui/jobs/SaveJob.h"
 #include "ui/window/CopyJob.h"
@@ -29,15 +28,15 @@ void SaveRunner::SaveSelected() {
     if (!dialog.ShowModal())
         return;
     AppendIfNew(usedFolders_, dialog.Params().OutDir);
-    Save(selection, dialog.Params());
+    Save(selection, dialog.Params(), [] { return true; });
 }
 
-void SaveRunner::Save(const Selection& selection, const TSaveParams& params) {
-    RunCopyJob(JobControl::Job::Saving, "SaveSelected: ", with_.Jobs, with_.Status, with_.Location,
-               [&](const TProgressCallback& progress) {
-                   return SaveJob(with_.Volumes, with_.Host.files, params, progress)
-                       .SaveSelected(selection.Entries, selection.Partition);
-               });
+bool SaveRunner::Save(const Selection& selection, const TSaveParams& params, const std::function<bool()>& deliver) {
+    return RunCopyJob(JobControl::Job::Saving, "SaveSelected: ", with_.Jobs, with_.Status, with_.Location,
+                      [&](const TProgressCallback& progress) {
+                          SaveJob job(with_.Volumes, with_.Host.files, params, progress);
+                          return job.SaveSelected(selection.Entries, selection.Partition) && deliver();
+                      });
 }
 
 /// Each drag has a folder of its own. A file manager may still be copying from it long after the drop, so it goes
@@ -53,44 +52,53 @@ std::optional<std::filesystem::path> SaveRunner::GetDragTempFolder() {
     return folder;
 }
 
-std::optional<SaveRunner::Drag> SaveRunner::PrepareDrag() {
-    Selection selection = TakeSelection();
+void SaveRunner::DragOut(const QMouseEvent& start) {
+    Selection selection = with_.Jobs.Idle() ? TakeSelection() : Selection();
     const auto folder = selection.Entries.empty() ? std::nullopt : GetDragTempFolder();
-    const auto cursor = folder ? with_.Host.files.OpenFolder(*folder) : std::errc::no_such_file_or_directory;
-    if (!folder || !cursor)
-        return std::nullopt;
-
-    Drag drag{.Folder = *folder};
-    for (const std::string& name : GiveHostNames(selection.Entries, (*cursor)->NameLimit()))
-        drag.Files.push_back(*folder / name);
-    drag.Dragged = std::move(selection);
-    return drag;
-}
-
-void SaveRunner::DragOut() {
-    const auto drag = with_.Jobs.Idle() ? PrepareDrag() : std::nullopt;
-    if (!drag)
+    if (!folder)
         return;
-    bool dropped = false;
-    TDropFileSource source(drag->Files, [&] {
-        dropped = true;
-        DragSourceDrop(*drag);
-    });
+    // The last job's "Saving done" must not seem to be the outcome of this drag.
+    with_.Location.ShowCurrentPath();
     LogDebug("Execute Start");
-    source.RunDrag(with_.Files, with_.Types.IconOf(drag->Dragged.Entries.front()));
-    if (!dropped) {
+    if (!Offer(selection, *folder) || !dragSource_->RunDrag(start) || !DragSourceDrop(selection, *folder)) {
         LogDebug("Removing tmp");
-        with_.Host.files.DeleteTree(drag->Folder);
+        with_.Host.files.DeleteTree(*folder);
     }
     LogDebug("Execute Done");
 }
 
-void SaveRunner::DragSourceDrop(const Drag& drag) {
-    const Selection& dragged = drag.Dragged;
-    Save(dragged, {.OutDir = drag.Folder, .SaveDirs = true});
-    if (IsLargeFatPartitionType(with_.Volumes.Table().GetPartitionType(dragged.Partition)) &&
-        std::ranges::any_of(dragged.Entries, &TFsFindData::IsDeleted))
+/// Gives the entries the names that their copies will have, and makes a drag source for those.
+bool SaveRunner::Offer(Selection& selection, const std::filesystem::path& folder) {
+    const auto fail = [](std::error_code error) {
+        ReportError(rmNone, ErrorCode::None, error, rlError, "Can't drag files out; use Save instead");
+        return false;
+    };
+    const auto cursor = with_.Host.files.OpenFolder(folder);
+    if (!cursor || !TDropFileSource::IsPossible())
+        return fail(cursor.Error());
+    std::vector<std::filesystem::path> files;
+    for (const std::string& name : GiveHostNames(selection.Entries, (*cursor)->NameLimit()))
+        files.push_back(folder / name);
+    auto offer = with_.Host.desktop.OfferFiles(files);
+    if (!offer)
+        return fail(offer.Error());
+    dragSource_ = std::make_unique<TDropFileSource>(std::move(*offer));
+    return true;
+}
+
+bool SaveRunner::DragSourceDrop(const Selection& dragged, const std::filesystem::path& folder) {
+    const bool dropped = Save(dragged, {.OutDir = folder, .SaveDirs = true}, [this] {
+        const bool taken = dragSource_->Drop();
+        if (!taken)
+            ReportError(rmNone, ErrorCode::SaveFile, {}, rlError, "The window no longer takes the dropped files");
+        return taken;
+    });
+    const bool doubtful = IsLargeFatPartitionType(with_.Volumes.Table().GetPartitionType(dragged.Partition)) &&
+                          std::ranges::any_of(dragged.Entries, &TFsFindData::IsDeleted);
+    // Unlike a drop, that command also delivers what can be had of spoilt files.
+    if (dropped ? doubtful : !with_.Jobs.AbortFlag())
         ReportError(rmNone, ErrorCode::None, {}, rlWarning, LngText(Msg::UseSaveSelected));
+    return dropped;
 }
 
 } // namespace partiscope

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/files/FileDrag.h"
 #include "ui/jobs/SaveParams.h"
 #include "ui/window/JobControl.h"
 #include "ui/window/Navigator.h"
@@ -14,42 +15,35 @@ public:
         host::Host Host;
         TNerovate& Volumes;
         FilePane& Files;
-        ShellFileTypes& Types;
         StatusDisplay& Status;
         JobControl& Jobs;
         Navigator& Location;
     };
 
+    explicit SaveRunner(const Collaborators& collaborators) : with_(collaborators) {}
+
+    void SaveSelected();
+    void DragOut(const QMouseEvent& start);
+
+private:
     /// A copy of the selected rows, which browsing during the save cannot change.
     struct Selection {
         std::vector<TFsFindData> Entries;
         int Partition = NoPartition;
     };
 
-    /// The entries of a drag already bear the names that their copies will have.
-    struct Drag {
-        Selection Dragged;
-        std::filesystem::path Folder;
-        std::vector<std::filesystem::path> Files;
-    };
-
-    explicit SaveRunner(const Collaborators& collaborators) : with_(collaborators) {}
-
-    void SaveSelected();
-
-    void DragOut();
-    /// Empty when there is nothing to drag, or no folder to put it in.
-    std::optional<Drag> PrepareDrag();
-    void DragSourceDrop(const Drag& drag);
-
-private:
     Selection TakeSelection() const;
-    void Save(const Selection& selection, const TSaveParams& params);
+    /// `deliver` is the last step of a save that has succeeded so far.
+    bool Save(const Selection& selection, const TSaveParams& params, const std::function<bool()>& deliver);
     std::optional<std::filesystem::path> GetDragTempFolder();
+    bool Offer(Selection& selection, const std::filesystem::path& folder);
+    bool DragSourceDrop(const Selection& dragged, const std::filesystem::path& folder);
 
     Collaborators with_;
     std::vector<std::string> usedFolders_;
     int drags_ = 0;
+    /// That of the latest drag.
+    std::unique_ptr<TDropFileSource> dragSource_;
 };
 
 } // namespace partiscope

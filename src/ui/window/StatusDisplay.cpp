@@ -23,6 +23,7 @@ StatusDisplay::StatusDisplay(const ViewSettings& settings, host::Desktop& deskto
     message->setSpacing(4);
     message->addWidget(icon_);
     message->addWidget(message_, 1);
+    messageArea_->setMinimumWidth(PanelWidth);
     messageArea_->installEventFilter(this);
     progressBar_->setFixedSize(PanelWidth, std::max(IconSize, fontMetrics().height()));
 
@@ -80,7 +81,7 @@ void StatusDisplay::EndProgress() {
 void StatusDisplay::LayoutStatusBar() {
     constexpr int Frames = 40;
     const int room = std::max(width() / 2, width() - text_->sizeHint().width() - Frames);
-    messageArea_->setFixedWidth(std::max(PanelWidth, std::min(room, message_->sizeHint().width() + 2 * IconSize)));
+    messageArea_->setMaximumWidth(std::max(PanelWidth, room));
 }
 
 void StatusDisplay::resizeEvent(QResizeEvent* event) {

@@ -1,4 +1,5 @@
 #include "foundation/Settings.h"
+#include "support/FatEditor.h"
 #include "ui/window/WindowBench.h"
 
 #include <QHeaderView>
@@ -26,6 +27,12 @@ protected:
         Click(*tree.viewport(), {row.left() + offset, row.center().y()});
     }
     void ClickExpandMark(const char* caption) { ClickNode(caption, -11); }
+    /// Through the tree, which gets the focus.
+    void OpenAsImage(const Bytes& volume) {
+        Configure("[main]\nfiletree=1");
+        Start(WriteBytes(temp / "volume.img", volume));
+        ClickNode("FAT 16 Volume 1");
+    }
     void ClickHeader(int position) {
         const QHeaderView& header = *Find<QTreeView>("FileReport").header();
         Click(*header.viewport(), {header.sectionViewportPosition(position) + 20, 5});
@@ -61,6 +68,16 @@ TEST_F(Browsing, ArrowsRunThroughGroupsThatTouch) {
     Key(Qt::Key_Up);
     Key(Qt::Key_Up);
     EXPECT_EQ(Status(), "Physical disk: 0");
+}
+
+TEST_F(Browsing, ArrowsGoOnFromTheSelectedDriveAfterADialog) {
+    host.Disks.AddDrive(2, MakeDisk({{0x17, Bytes(512)}}));
+    Start();
+    ClickDrive(HiddenFat);
+    Expect([](QWidget& dialog) { dialog.close(); });
+    Key(Qt::Key_Return, Qt::AltModifier);
+    Key(Qt::Key_Right);
+    EXPECT_THAT(Status(), HasSubstr("Hidden NTFS"));
 }
 
 TEST_F(Browsing, WarnsAfterEveryRebuildWithoutNtfs) {
@@ -115,6 +132,107 @@ TEST_F(Browsing, AddressBarOpensLettersAndRemembersAddresses) {
 
     Start();
     EXPECT_EQ(Find<QComboBox>("TBXAddressBar").itemText(0), R"(d:\DOCS\letters)");
+}
+
+TEST_F(Browsing, OnlyAChoiceFromItsOpenListMakesTheAddressBoxGo) {
+    Configure("[KnowPath]\n0=D:\\docs\n1=C:\\Pictures");
+    Start();
+    auto& box = Find<QComboBox>("TBXAddressBar");
+    box.setFocus();
+    Key(Qt::Key_Down);
+    QWheelEvent wheel({5, 5}, box.mapToGlobal(QPoint(5, 5)), {}, {0, -120}, {}, {}, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(&box, &wheel);
+    EXPECT_THAT(DriveRows(), Not(IsEmpty()));
+
+    box.showPopup();
+    box.view()->setCurrentIndex(box.model()->index(0, 0));
+    QTest::keyClick(box.view(), Qt::Key_Return);
+    EXPECT_THAT(Column(), Contains("old.txt"));
+
+    // The box loses the focus, with a remembered address in it, as the window goes.
+    Type("TBXAddressBar", R"(C:\Pictures)");
+}
+
+TEST_F(Browsing, UpBackAndTheTreeReturnToTheFolderThatWasListed) {
+    FatImage image({.Bits = 16});
+    image.Add("1019/INNER/FIRST", "").Add("2019/INNER/SECOND", "").AddFolder("2019/MARK").Add("Odd/Below/file", "");
+    FatEditor fat(image.DeleteFolder("1019").DeleteFolder("2019"));
+    fat.SetLongName(fat.EntryOf("ODD        "), "a\\b");
+    OpenAsImage(fat.Data);
+    ASSERT_THAT(Column(), ElementsAre("a\\b", "x019", "x019"));
+    Open("a\\b");
+    Open("Below");
+    Key(Qt::Key_Backspace);
+    EXPECT_THAT(SelectedNames(), ElementsAre("Below"));
+    Key(Qt::Key_Backspace);
+
+    Key(Qt::Key_End);
+    Key(Qt::Key_Return);
+    Open("xNNER");
+    Choose("TBback");
+    EXPECT_THAT(Column(), ElementsAre("xARK", "xNNER"));
+    Choose("TBForward");
+    Key(Qt::Key_Backspace);
+    EXPECT_THAT(Column(), ElementsAre("xARK", "xNNER"));
+    EXPECT_TRUE(Node("FAT 16 Volume 1")->child(2)->isSelected());
+    Key(Qt::Key_Backspace);
+    EXPECT_THAT(Find<FilePane>("ListViewFiles").SelectedRows(), ElementsAre(2));
+
+    Key(Qt::Key_F, Qt::ControlModifier);
+    Search("xARK");
+    Open("xARK");
+    Key(Qt::Key_Backspace);
+    EXPECT_THAT(Column(), ElementsAre("xARK", "xNNER"));
+}
+
+TEST_F(Browsing, AFolderThatIsCutOffIsListedAndNamed) {
+    FatEditor fat(FatImage({.Bits = 16}).Add("CUT/FILE", ""));
+    fat.SetLink(fat.ClusterOf("CUT        "), 0);
+    OpenAsImage(fat.Data);
+    Open("CUT");
+    EXPECT_THAT(Column(), ElementsAre("FILE"));
+    EXPECT_THAT(Message(), HasSubstr("\\CUT"));
+}
+
+TEST_F(Browsing, AStarExpandsEachFolderOnce) {
+    FatEditor fat(FatImage({.Bits = 16}).AddFolder("OUTER/LOOP").AddFolder("OUTER/TWIN").AddFolder("OUTER/A/B/DEEP"));
+    for (const char* name : {"LOOP       ", "TWIN       "})
+        fat.SetCluster(fat.EntryOf(name), fat.ClusterOf("OUTER      "));
+    OpenAsImage(fat.Data);
+    Key(Qt::Key_Asterisk);
+    EXPECT_NE(Node("DEEP"), nullptr);
+    EXPECT_EQ(Node("LOOP")->childCount(), 0);
+}
+
+TEST_F(Browsing, ARightClickSettlesTheSelectionBeforeItsMenu) {
+    Start(R"(-DRIVE_D:\docs)");
+    ClickFile("old.txt");
+    Expect([&](QWidget& menu) {
+        EXPECT_FALSE(Find<QAction>("miPPFileProp").isVisible());
+        Click(menu, dynamic_cast<QMenu&>(menu).actionGeometry(&Find<QAction>("TBItem4")).center());
+    });
+    Click(*FileView().viewport(), {20, FileView().height() - 20}, Qt::RightButton);
+    EXPECT_EQ(SelectedNames().size(), 3U);
+}
+
+TEST_F(Browsing, TypingFindsANameWhicheverColumnWasClicked) {
+    Configure("[main]\nfiles_view_style=3");
+    Start(R"(-DRIVE_D:\docs)");
+    Click(*FileView().viewport(), FileView().visualRect(FileView().model()->index(0, 1)).center());
+    Key(Qt::Key_O);
+    EXPECT_THAT(SelectedNames(), ElementsAre("old.txt"));
+}
+
+TEST_F(Browsing, AWindowOfTheDefaultWidthHasItsBannerAndKeepsItsWidthUnderALongReport) {
+    Configure("[main]\nfmMain.top=0");
+    Start("-DRIVE_D:\\");
+    window->resize(2000, 600);
+    GoTo("D:\\" + std::string(300, 'w'));
+    EXPECT_GT(Find("StatusMessage").width(), 800);
+    window->resize(800, 600);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->width(), 800);
+    EXPECT_TRUE(Find<QToolBar>("BannerBar").widgetForAction(&Find<QAction>("Banner"))->isVisible());
 }
 
 TEST_F(Browsing, ActsOnTheCommandLineOnceEvenWithoutARegistry) {
@@ -234,6 +352,7 @@ TEST_F(Browsing, TreeFillsOnDemandFollowsTheListAndSurvivesEsc) {
 
     ClickExpandMark("C: (WORK)");
     EXPECT_EQ(Node("Documents"), nullptr);
+    EXPECT_EQ(AddressText(), "C:\\") << "the list follows the mark";
     ClickNode("Notes");
     EXPECT_THAT(Column(), ElementsAre("Shopping list.txt"));
     ClickNode("My Computer");

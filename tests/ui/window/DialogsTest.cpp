@@ -2,6 +2,7 @@
 #include "ui/window/WindowBench.h"
 
 #include <QDropEvent>
+#include <QFileDialog>
 #include <QMimeData>
 #include <QTableView>
 
@@ -71,6 +72,89 @@ TEST_F(Dialogs, ImageOfARegionCanBeMountedBrowsedAndUnmounted) {
     EXPECT_EQ(AddressText(), "My Computer");
 }
 
+TEST_F(Dialogs, ImageOfAPartitionIsThatPartitionAndTypedPathsCountFromTheStartFolder) {
+    host.System.StartFolder = temp.Path();
+    Start();
+    ClickDrive("Hidden FAT 16 Volume 1");
+    Expect([&](QWidget& dialog) {
+        Type("edFileName", "images/second.dsk", &dialog);
+        Press("btnPrev", &dialog);
+    });
+    Key(Qt::Key_C, Qt::ControlModifier);
+    const ByteView disk = host.Disks.Media.at(0)->Data;
+    EXPECT_TRUE(SameBytes(ReadText(temp / "images/second.dsk"),
+                          disk.Sub(disk.U32(462 + 8) * 512, disk.U32(462 + 12) * 512).Text()));
+
+    Mount("images/second.dsk");
+    ClickDrive("FAT 16 Volume 1", true);
+    ClickFile("Notes");
+    SaveTo("out");
+    EXPECT_TRUE(exists(temp / "out/Notes/Shopping list.txt"));
+}
+
+TEST_F(Dialogs, EnterOnCancelCancelsAndElsewhereAccepts) {
+    const auto kept = WriteText(temp / "kept.dsk", "kept");
+    const struct {
+        Command Opens;
+        const char* Field;
+        const char* Cancel;
+    } rows[] = {{Command::CreateImage, "edFileName", "btnCancel"},
+                {Command::MountImage, "cbImageName", "btCancel"},
+                {Command::Preferences, "edFilterMask", "Button2"},
+                {Command::SaveSelected, "edDir", "btnCancel"}};
+    Start();
+    for (const auto& row : rows) {
+        for (const bool cancels : {true, false}) {
+            SCOPED_TRACE(row.Field);
+            if (row.Opens == Command::SaveSelected) {
+                GoTo("D:\\");
+                ClickFile("docs");
+            } else {
+                ClickDrive("C: (WORK)");
+            }
+            Expect([&](QWidget& dialog) {
+                Type(row.Field, cancels ? kept : temp / row.Field, &dialog);
+                ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+                Find(row.Cancel, &dialog).setFocus();
+                // Help follows Cancel.
+                if (!cancels)
+                    QTest::keyClick(dialog.focusWidget(), Qt::Key_Tab);
+                QTest::keyClick(dialog.focusWidget(), Qt::Key_Return);
+                EXPECT_EQ(dynamic_cast<QDialog&>(dialog).result(), cancels ? QDialog::Rejected : QDialog::Accepted);
+            });
+            window->ExecuteCommand(row.Opens);
+        }
+    }
+    EXPECT_EQ(ReadText(kept), "kept");
+}
+
+TEST_F(Dialogs, TabGoesFromTheImageNameToBrowse) {
+    Start();
+    Expect([&](QWidget& dialog) {
+        QTest::keyClick(dialog.focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(dialog.focusWidget(), &Find("Button3", &dialog));
+        dialog.close();
+    });
+    Key(Qt::Key_M, Qt::ControlModifier);
+}
+
+TEST_F(Dialogs, ADoubleClickOpensNoDialogOnceTheWindowIsClosed) {
+    for (const bool closeFirst : {false, true}) {
+        Start("-DRIVE_D:\\");
+        ClickFile("large.bin");
+        // As when both have piled up: no event loop runs in between.
+        QWidget& list = *FileView().viewport();
+        const QPoint row = PlaceOf("large.bin");
+        QMouseEvent doubleClick(QEvent::MouseButtonDblClick, row, list.mapToGlobal(row), Qt::LeftButton, Qt::LeftButton,
+                                {});
+        if (closeFirst)
+            window->close();
+        QCoreApplication::sendEvent(&list, &doubleClick);
+        window->close();
+        QCoreApplication::processEvents();
+    }
+}
+
 TEST_F(Dialogs, FileThatIsNoImageIsRefusedButRemembered) {
     Configure("[KnowImages]\n5=/earlier.img");
     Start();
@@ -133,6 +217,28 @@ TEST_F(Dialogs, LogHidesDebugLinesAndCanBeCleared) {
     });
     Press("StatusPaintPanel");
     EXPECT_TRUE(window->Log().empty());
+}
+
+TEST_F(Dialogs, LogIsSavedToAFileButNotOverASource) {
+    const Bytes volume = FatImage().Data();
+    const auto image = WriteBytes(temp / "floppy.img", volume);
+    Start(image);
+    Expect([&](QWidget& dialog) {
+        for (const auto& file : {temp / "log.txt", image}) {
+            Expect([&](QWidget& chooser) {
+                dynamic_cast<QFileDialog&>(chooser).setOption(QFileDialog::DontConfirmOverwrite);
+                Find<QLineEdit>("fileNameEdit", &chooser).setText(file.c_str());
+                dynamic_cast<QDialog&>(chooser).accept();
+            });
+            if (file == image)
+                ExpectMessage("Operation not permitted");
+            Press("Button1", &dialog);
+        }
+        dialog.close();
+    });
+    Choose("miLog");
+    EXPECT_THAT(ReadText(temp / "log.txt"), HasSubstr("Init Done"));
+    EXPECT_TRUE(ReadBytes(image) == volume);
 }
 
 TEST_F(Dialogs, SaveDialogChecksTheFolderBeforeAnythingIsMade) {

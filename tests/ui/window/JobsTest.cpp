@@ -1,5 +1,8 @@
 #include "ui/window/WindowBench.h"
 
+#include <QApplication>
+#include <QDrag>
+
 namespace partiscope {
 namespace {
 
@@ -20,6 +23,26 @@ protected:
         Key(Qt::Key_F, Qt::ControlModifier);
         for (const char* section : {"lbPnlDate", "lbpnlFileSize", "lbPnlAdv"})
             Press(section);
+    }
+
+    void SendMouse(QEvent::Type type, QPoint place) {
+        QWidget& list = *FileView().viewport();
+        const bool moves = type == QEvent::MouseMove;
+        QMouseEvent event(type, place, list.mapToGlobal(place), moves ? Qt::NoButton : Qt::LeftButton,
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, {});
+        QCoreApplication::sendEvent(&list, &event);
+    }
+
+    /// Drags the selection by one of its rows, and lets go at `place`, after `meanwhile`.
+    void Drag(
+        const std::string& row, const std::function<void()>& meanwhile = [] {}, QPoint place = {5000, 5000}) {
+        SendMouse(QEvent::MouseButtonPress, PlaceOf(row));
+        QTimer::singleShot(0, this, [=, this] {
+            meanwhile();
+            SendMouse(QEvent::MouseButtonRelease, place);
+        });
+        SendMouse(QEvent::MouseMove, place);
+        QApplication::processEvents();
     }
 
     /// What a save of everything on D: gives.
@@ -45,7 +68,7 @@ TEST_F(Jobs, NoFailureEndsInSavingDone) {
     const std::pair<const char*, std::function<void()>> failures[] = {
         {"Not enough free space", [&] { host.Files.FreeSpace = KiB; }},
         {"No space left on device", [&] { host.Files.WriteLimit = KiB; }},
-        {"large", [&] { DriveD().BadSectors = {1000}; }},
+        {R"(\large.bin -> )", [&] { DriveD().BadSectors = {1000}; }},
         {"An exception was occurred",
          [&] { DriveD().OnRead = [](std::uint64_t, std::size_t) { throw std::bad_alloc(); }; }},
     };
@@ -54,9 +77,11 @@ TEST_F(Jobs, NoFailureEndsInSavingDone) {
     for (const auto& [report, arrange] : failures) {
         SCOPED_TRACE(report);
         arrange();
+        const auto earlier = std::ssize(window->Log());
         SaveTo(temp / "out");
         EXPECT_EQ(Status(), "D:\\");
-        EXPECT_THAT(window->Log(), Contains(testing::Field(&LogLine::Text, HasSubstr(report))));
+        EXPECT_THAT(LogList(window->Log().begin() + earlier, window->Log().end()),
+                    Contains(testing::Field(&LogLine::Text, HasSubstr(report))));
         EXPECT_NE(Message(), "");
         host.Files.FreeSpace = host.Files.WriteLimit = std::nullopt;
         DriveD().BadSectors = {};
@@ -102,6 +127,28 @@ TEST_F(Jobs, SearchesByEachCriterion) {
         EXPECT_THAT(Column(), UnorderedElementsAreArray(each.Hits));
         EXPECT_EQ(Status(), "Search complete. " + std::to_string(each.Hits.size()) + " files found");
         Press("btnCancel");
+    }
+}
+
+TEST_F(Jobs, AnNtfsFileIsFoundByTheDateThatItIsShownWith) {
+    // Written at midnight UTC, which the tests' zone has nine hours later; this makes it 20:00 the day before.
+    Bytes volume = LoadFixture("ntfs");
+    const FileTime stored = ToFileTime(std::chrono::sys_days(std::chrono::year(2004) / 3 / 15));
+    for (std::size_t at = 0; at < volume.size(); at += 8) {
+        if (ByteView(volume).U64(at) == stored)
+            Poke(volume, at, 8, stored - FileTimeTicks(std::chrono::hours(4)).count());
+    }
+    host.Disks.AddDrive(0, MakeDisk({{0x07, volume}}));
+    host.Disks.AddLetter('C', ByteView(volume).U32(0x48));
+    Configure("[main]\nEnableSimpleMode=0\nshow_col_4=1");
+    Start("-DRIVE_C:\\");
+    ShowPanel();
+    Press("rbCustomDate");
+    for (const int day : {14, 15}) {
+        Find<QDateEdit>("MinDateTime").setDate({2004, 3, day});
+        Find<QDateEdit>("MaxDateTime").setDate({2004, 3, day});
+        Search("readme.txt");
+        EXPECT_THAT(Column(1), ElementsAre(day == 15 ? "3/15/2004" : ""));
     }
 }
 
@@ -169,6 +216,35 @@ TEST_F(Jobs, StoppedSaveLeavesItsPartAndBrowsingDoesNotUndoTheStop) {
     EXPECT_EQ(Message(), "File save was aborted by user");
     EXPECT_EQ(Status(), R"(D:\docs)");
     EXPECT_TRUE(SameBytes(ReadText(temp / "out/large.bin"), FilesOnD()["large.bin"].substr(0, 512 * KiB)));
+
+    ClickFile("old.txt");
+    SaveTo(temp / "out");
+    EXPECT_EQ(Status(), "Saving done");
+}
+
+TEST_F(Jobs, UnmountingReopeningAndRescanningWaitForTheJob) {
+    host.Disks.AddFloppy('A');
+    Start(WriteBytes(temp / "floppy.img", FatImage().Data()));
+    GoTo("D:\\");
+    ClickFile("large.bin");
+    DuringJob([&] {
+        GoTo("My Computer");
+        ClickDrive("C: (WORK)");
+        const std::string flushed = host.Disks.FlushedLetters;
+        window->ExecuteCommand(Command::ReopenDrive);
+        EXPECT_EQ(host.Disks.FlushedLetters, flushed);
+        ClickDrive("FAT 12 Volume 1");
+        window->ExecuteCommand(Command::UnmountImage);
+        EXPECT_THAT(DriveRows(), Contains("FAT 12 Volume 1"));
+
+        // Opening a drive without a medium would rescan too.
+        const int rescans = host.Disks.Rescans;
+        window->ExecuteCommand(Command::RescanDrives);
+        GoTo("A:");
+        EXPECT_EQ(host.Disks.Rescans, rescans);
+    });
+    SaveTo(temp / "out");
+    EXPECT_EQ(Status(), "Saving done");
 }
 
 TEST_F(Jobs, SearchKeepsItsPanelAndItsHitsApartFromBrowsing) {
@@ -228,20 +304,70 @@ TEST_F(Jobs, ClosingTheWindowStopsASearchFirst) {
     EXPECT_FALSE(window->isVisible());
 }
 
-TEST_F(Jobs, DragOffersTheNamesOfItsOwnCopies) {
+TEST_F(Jobs, EachDragDropsWholeCopiesOfItsOwn) {
     Start(R"(-DRIVE_D:\R&D)");
     Key(Qt::Key_A, Qt::ControlModifier);
-    const auto first = window->Saver().PrepareDrag().value();
-    EXPECT_THAT(ReadTree(first.Folder), IsEmpty());
-    window->Saver().DragSourceDrop(first);
-    ASSERT_THAT(first.Files, ElementsAre(first.Folder / "a_b.txt", first.Folder / "a_b[1].txt"));
-    EXPECT_THAT((Texts{ReadText(first.Files[0]), ReadText(first.Files[1])}), UnorderedElementsAre("plus", "line"));
-
+    Drag("a_b.txt");
     ClickFile("a_b.txt");
-    const auto second = window->Saver().PrepareDrag().value();
-    window->Saver().DragSourceDrop(second);
-    EXPECT_TRUE(SameFiles(ReadTree(second.Folder), {{"a_b.txt", "line"}}));
-    EXPECT_EQ(ReadTree(first.Folder).size(), 2U);
+    Drag("a_b.txt");
+
+    EXPECT_EQ(Status(), "Saving done");
+    ASSERT_EQ(host.Desktop.Drops.size(), 2U);
+    EXPECT_THAT((Texts{host.Desktop.Drops[0]["a_b.txt"], host.Desktop.Drops[0]["a_b[1].txt"]}),
+                UnorderedElementsAre("plus", "line"));
+    EXPECT_TRUE(SameFiles(host.Desktop.Drops[1], {{"a_b.txt", "line"}}));
+    EXPECT_EQ(ReadTree(*host.Files.GetTempFolder()).size(), 3U) << "a target may still be copying the first";
+}
+
+TEST_F(Jobs, ADragThatIsNotDroppedReadsNothing) {
+    Start("-DRIVE_D:\\");
+    ClickFile("large.bin");
+    SaveTo(temp / "out");
+    DriveD().OnRead = [](std::uint64_t, std::size_t) { FAIL() << "reads"; };
+
+    Drag("large.bin", [&] { QTest::keyClick(&FileView(), Qt::Key_Escape); });
+    Drag(
+        "large.bin", [] {}, PlaceOf("docs"));
+    Drag("large.bin", [&] { host.Desktop.TargetAccepts = false; });
+    EXPECT_THAT(host.Desktop.Drops, IsEmpty());
+    EXPECT_NE(Status(), "Saving done");
+    EXPECT_THAT(SelectedNames(), ElementsAre("large.bin"));
+}
+
+TEST_F(Jobs, NoTargetHearsOfADragThatIsSpoiltStoppedOrNoLongerWanted) {
+    const std::pair<const char*, std::function<void()>> rows[] = {
+        {"spoilt", [&] { DriveD().BadSectors = {1000}; }},
+        {"stopped",
+         [&] {
+             ExpectMessage(AbortQuestion, QMessageBox::Yes);
+             DuringJob([&] { Key(Qt::Key_Escape); });
+         }},
+        {"no longer wanted", [&] { DuringJob([&] { host.Desktop.TargetAccepts = false; }); }},
+    };
+    Start("-DRIVE_D:\\");
+    for (const auto& [name, arrange] : rows) {
+        SCOPED_TRACE(name);
+        arrange();
+        Drag("large.bin");
+        EXPECT_THAT(host.Desktop.Drops, IsEmpty());
+        EXPECT_THAT(ReadTree(*host.Files.GetTempFolder()), IsEmpty());
+        EXPECT_EQ(Status(), "D:\\");
+        EXPECT_NE(Message(), "");
+        DriveD().BadSectors = {};
+    }
+}
+
+TEST_F(Jobs, DraggingDuringAJobStartsNothing) {
+    Start("-DRIVE_D:\\");
+    ClickFile("large.bin");
+    DuringJob([&] {
+        SendMouse(QEvent::MouseButtonPress, PlaceOf("large.bin"));
+        for (const int step : {20, 40, 60, 80})
+            SendMouse(QEvent::MouseMove, PlaceOf("large.bin") + QPoint(step, step));
+        EXPECT_EQ(window->findChild<QDrag*>(), nullptr);
+    });
+    SaveTo(temp / "out");
+    EXPECT_EQ(Status(), "Saving done");
 }
 
 } // namespace

@@ -203,13 +203,18 @@ void WindowBench::ClickDrive(const std::string& caption, bool twice) {
     FAIL() << "There is no drive " << caption;
 }
 
-void WindowBench::ClickFile(const std::string& name, Qt::KeyboardModifiers modifiers, Qt::MouseButton button) {
+QPoint WindowBench::PlaceOf(const std::string& name) const {
     const Texts names = Column();
     const QModelIndex index =
         FileView().model()->index(static_cast<int>(std::ranges::find(names, name) - names.begin()), 0);
-    ASSERT_TRUE(index.isValid()) << "There is no row " << name;
+    if (!index.isValid())
+        throw std::runtime_error("There is no row " + name);
     FileView().scrollTo(index);
-    Click(*FileView().viewport(), FileView().visualRect(index).center(), button, modifiers);
+    return FileView().visualRect(index).center();
+}
+
+void WindowBench::ClickFile(const std::string& name, Qt::KeyboardModifiers modifiers, Qt::MouseButton button) {
+    Click(*FileView().viewport(), PlaceOf(name), button, modifiers);
 }
 
 void WindowBench::ClickTask(const std::string& caption) {

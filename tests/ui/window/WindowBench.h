@@ -44,6 +44,8 @@ protected:
     std::string Status() const;
     std::string Message() const { return TextOf("StatusMessage"); }
     std::string AddressText() const;
+    QAbstractItemView& FileView() const;
+    QPoint PlaceOf(const std::string& name) const;
     Texts Column(int position = 0) const;
     Texts SelectedNames() const;
     Texts DriveRows() const;
@@ -74,8 +76,6 @@ protected:
     std::unique_ptr<TfmMain> window;
 
 private:
-    QAbstractItemView& FileView() const;
-
     std::deque<Handler> expected_;
 };
 
