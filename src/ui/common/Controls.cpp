@@ -13,14 +13,22 @@ namespace {
 class HistoryBox final : public QComboBox {
 protected:
     bool event(QEvent* event) override {
-        // The wheel is not to change a text that the pointer only passes over.
-        if (event->type() == QEvent::Wheel && !hasFocus())
-            return false;
         // A plain box also says `activated` for an arrow key, the wheel, and the loss of the focus.
         const bool noChoice =
             event->type() == QEvent::KeyPress || event->type() == QEvent::Wheel || event->type() == QEvent::FocusOut;
         const QSignalBlocker quiet(noChoice ? this : nullptr);
         return QComboBox::event(event);
+    }
+};
+
+class FocusedWheel final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    /// A wheel event that is taken here but not accepted goes on to the field's parents.
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        return event->type() == QEvent::Wheel && !dynamic_cast<const QWidget&>(*watched).hasFocus();
     }
 };
 
@@ -86,7 +94,7 @@ QFrame* NewRule() {
 QComboBox* NewHistoryBox(const char* name, const std::vector<std::string>& items) {
     auto* box = Make<HistoryBox>(name);
     box->setEditable(true);
-    box->setFocusPolicy(Qt::StrongFocus);
+    TakeWheelOnlyWithFocus(*box);
     box->setInsertPolicy(QComboBox::NoInsert);
     box->setCompleter(nullptr);
     box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
@@ -95,6 +103,11 @@ QComboBox* NewHistoryBox(const char* name, const std::vector<std::string>& items
         box->addItem(ToQt(item));
     box->setCurrentIndex(-1);
     return box;
+}
+
+void TakeWheelOnlyWithFocus(QWidget& field) {
+    field.setFocusPolicy(Qt::StrongFocus);
+    field.installEventFilter(new FocusedWheel(&field));
 }
 
 bool AppendIfNew(std::vector<std::string>& items, const std::string& item) {

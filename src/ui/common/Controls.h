@@ -49,6 +49,9 @@ QLabel* NewPicture(const QIcon& icon, int size);
 QFrame* NewRule();
 /// An empty field that offers what was typed into it before. Only a choice from its open list is `activated`.
 QComboBox* NewHistoryBox(const char* name, const std::vector<std::string>& items);
+/// Keeps the wheel from changing a field that the pointer only passes over on its way down a panel, which scrolls
+/// instead. A click or Tab gives the field the focus, and the wheel with it.
+void TakeWheelOnlyWithFocus(QWidget& field);
 /// False when the list has the item already.
 bool AppendIfNew(std::vector<std::string>& items, const std::string& item);
 /// A label that `linkActivated` tells clicks on.

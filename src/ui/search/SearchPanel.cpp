@@ -70,6 +70,7 @@ QWidget* TfmSearch::BuildCriteria() {
     edSearchIn->setPalette(tinted);
     for (QDateEdit* picker : {MinDateTime, MaxDateTime}) {
         picker->setCalendarPopup(true);
+        TakeWheelOnlyWithFocus(*picker);
         // A year of two digits could not be told from that of another century.
         if (!picker->displayFormat().contains("yyyy"))
             picker->setDisplayFormat(picker->displayFormat().replace("yy", "yyyy"));

@@ -130,6 +130,23 @@ TEST_F(Jobs, SearchesByEachCriterion) {
     }
 }
 
+TEST_F(Jobs, TheWheelChangesADateOnlyOnceItHasTheFocus) {
+    Start("-DRIVE_D:\\");
+    ShowPanel();
+    Press("rbCustomDate");
+    auto& picker = Find<QDateEdit>("MinDateTime");
+    const QDate shown = picker.date();
+    const auto roll = [&] {
+        QWheelEvent wheel({5, 5}, picker.mapToGlobal(QPoint(5, 5)), {}, {0, -120}, {}, {}, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(&picker, &wheel);
+    };
+    roll();
+    EXPECT_EQ(picker.date(), shown);
+    picker.setFocus();
+    roll();
+    EXPECT_EQ(picker.date(), shown.addDays(-1));
+}
+
 TEST_F(Jobs, AnNtfsFileIsFoundByTheDateThatItIsShownWith) {
     // Written at midnight UTC, which the tests' zone has nine hours later; this makes it 20:00 the day before.
     Bytes volume = LoadFixture("ntfs");
