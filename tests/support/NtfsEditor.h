@@ -36,15 +36,19 @@ public:
         return runs.Unsigned(1 + (runs.U8(0) & 0x0F), runs.U8(0) >> 4) * Cluster;
     }
 
-    /// Appends an empty resident attribute. It must not reach the end of the record's first sector.
-    void AddAttribute(std::int64_t file, std::uint32_t type, std::string_view name = {}) {
+    /// Appends a resident attribute. It must not reach the end of the record's first sector.
+    void AddAttribute(std::int64_t file, std::uint32_t type, std::string_view name = {}, std::string_view value = {}) {
         const std::size_t at = AttributeOf(file, 0xFFFFFFFF);
-        const std::size_t length = 0x18 + UnitsFor(2 * name.size(), 8) * 8;
+        const std::size_t valueAt = 0x18 + UnitsFor(2 * name.size(), 8) * 8;
+        const std::size_t length = valueAt + UnitsFor(value.size(), 8) * 8;
         PokeText(Data, at, std::string(length, '\0'));
         Poke(Data, at, 8, type | length << 32);
         Poke(Data, at + 9, 3, name.size() | 0x1800);
         for (std::size_t i = 0; i < name.size(); ++i)
             Poke(Data, at + 0x18 + 2 * i, 2, name[i]);
+        Poke(Data, at + 0x10, 4, value.size());
+        Poke(Data, at + 0x14, 2, valueAt);
+        PokeText(Data, at + valueAt, value);
         Poke(Data, at + length, 4, 0xFFFFFFFF);
     }
     /// For a file of one short run.

@@ -16,6 +16,7 @@ constexpr std::int64_t BitmapRecordNumber = 6;
 constexpr std::uint64_t MaxClusterBytes = std::uint64_t{2} << 20;
 constexpr std::uint64_t MaxAttributeListBytes = std::uint64_t{1} << 20;
 constexpr std::uint64_t MaxIndexBitmapBytes = std::uint64_t{1} << 20;
+constexpr std::uint64_t MaxReparseBytes = std::uint64_t{16} << 10;
 
 constexpr std::string_view NameIndex = "$I30";
 
@@ -197,12 +198,20 @@ bool TNTFS::CheckContentIsHere(const FileRecord& file, const TAttrStream& data) 
         return false;
     }
     const std::uint64_t stored = data.StoredBytes(0, data.InitializedSize()).value_or(data.DataSize());
-    if (stored == data.DataSize() || !BuildStream(file, {atReparsePoint}).Exists())
+    const TAttrStream reparse = BuildStream(file, {atReparsePoint});
+    if (stored == data.DataSize() || !reparse.Exists())
         return true;
 
+    // A file that is only partly here says so by its attributes, or by the kind of its reparse point. A downloaded
+    // cloud file may have holes of its own.
+    constexpr std::uint32_t Offline = 0x1000;
+    constexpr std::uint32_t RecallOnOpen = 0x40000;
     constexpr std::uint32_t RecallOnDataAccess = 0x400000;
+    constexpr std::uint32_t DeduplicatedTag = 0x80000013;
     const std::vector<Attribute> information = file.Base.Find({atStandardInformation});
-    if (stored == 0 || (!information.empty() && (information.front().Value().U32(0x20) & RecallOnDataAccess) != 0))
+    const std::uint32_t attributes = information.empty() ? 0 : information.front().Value().U32(0x20);
+    const bool deduplicated = ByteView(ReadWhole(reparse, MaxReparseBytes)).U32(0) == DeduplicatedTag;
+    if (stored == 0 || deduplicated || (attributes & (Offline | RecallOnOpen | RecallOnDataAccess)) != 0)
         ReportError(rmNTFS, ErrorCode::ExtractData, {}, rlError,
                     FormatText("The content is kept outside this volume. File: %d", file.Number));
     return stored != 0;

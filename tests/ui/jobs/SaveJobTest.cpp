@@ -293,6 +293,16 @@ TEST_F(Save, WhatAnNtfsVolumeShowsToBeSpoiltIsNamedAndForeignBytesAreNotSaved) {
             ntfs.AddAttribute(letter, type, name);
         };
     };
+    // Only the first 4096 bytes are here, and the attributes of the file are `flags`.
+    const auto partly = [=](std::string_view reparseTag, std::uint32_t flags) {
+        return [=](NtfsEditor& ntfs) {
+            ntfs.AddAttribute(letter, atReparsePoint, {}, reparseTag);
+            Poke(ntfs.Data, ntfs.AttributeOf(letter, atData) + 0x38, 8, 4096);
+            Poke(ntfs.Data, ntfs.ContentOf(ntfs.AttributeOf(letter, atStandardInformation)) + 0x20, 4, flags);
+        };
+    };
+    const std::string_view cloud("\x1A\0\0\x90\0\0\0\0", 8);
+    const std::string_view deduplicated("\x13\0\0\x80\0\0\0\0", 8);
     const std::string theLetter = R"(\docs\letter.txt)";
     const std::string theNotes = R"(\docs\notes\)";
     const struct {
@@ -312,13 +322,10 @@ TEST_F(Save, WhatAnNtfsVolumeShowsToBeSpoiltIsNamedAndForeignBytesAreNotSaved) {
         {"a file that is online only", hollow(atReparsePoint), theLetter, 61},
         {"a plain hole", [&](NtfsEditor& ntfs) { ntfs.MakeOneHole(letter); }, "", 62},
         {"a downloaded file", [&](NtfsEditor& ntfs) { ntfs.AddAttribute(letter, atReparsePoint); }, "", 62},
-        {"a file that is partly downloaded",
-         [&](NtfsEditor& ntfs) {
-             ntfs.AddAttribute(letter, atReparsePoint);
-             Poke(ntfs.Data, ntfs.AttributeOf(letter, atData) + 0x38, 8, 4096);
-             Poke(ntfs.Data, ntfs.ContentOf(ntfs.AttributeOf(letter, atStandardInformation)) + 0x20, 4, 0x400000);
-         },
-         theLetter, 62},
+        {"a file that is partly downloaded", partly(cloud, 0x400000), theLetter, 62},
+        {"a file that is partly here and offline", partly(cloud, 0x1000), theLetter, 62},
+        {"a deduplicated file that is partly here", partly(deduplicated, 0), theLetter, 62},
+        {"a downloaded file with a hole of its own", partly(cloud, 0), "", 62},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.Name);
