@@ -65,4 +65,14 @@ constexpr std::uint64_t UnitsFor(std::uint64_t bytes, std::uint64_t unit) {
     return bytes / unit + (bytes % unit != 0 ? 1 : 0);
 }
 
+constexpr std::size_t PageBytes = 4096;
+
+/// `size` bytes of `memory` that begin on a page, where the system copies large blocks from its page cache several
+/// times faster than to an address that is not aligned as the cache is. `memory` is resized for that.
+inline MutableBytes PageAligned(Bytes& memory, std::size_t size) {
+    memory.resize(size + PageBytes);
+    const auto misalignment = reinterpret_cast<std::uintptr_t>(memory.data()) % PageBytes;
+    return MutableBytes(memory).subspan(misalignment == 0 ? 0 : PageBytes - misalignment, size);
+}
+
 } // namespace partiscope

@@ -158,12 +158,12 @@ std::error_code SaveJob::CopyFile(int partition, const TFsFindData& entry, std::
 
 std::error_code SaveJob::CopyBlocks(FileReader& source, host::OutputFile& target) {
     const auto size = static_cast<double>(source.GetFileSize());
-    buffer_.resize(source.GetReadBlockSize());
+    const MutableBytes buffer = PageAligned(buffer_, source.GetReadBlockSize());
     for (std::uint64_t written = 0; !source.IsEof();) {
-        const std::size_t count = source.ReadFile(buffer_);
+        const std::size_t count = source.ReadFile(buffer);
         if (count == 0)
             break;
-        if (const auto error = target.Write(std::span(buffer_).first(count)))
+        if (const auto error = target.Write(buffer.first(count)))
             return error;
         written += count;
         percent_ = static_cast<int>(std::nearbyint(100 * static_cast<double>(written) / size));

@@ -95,11 +95,11 @@ bool SearchJob::SearchTextInFile(const TFsFindData& entry) {
 }
 
 bool SearchJob::FileHoldsText(FileReader& file, const TFsFindData& entry) {
-    // Each block is read in behind the end of the one before, so that a text across the two is found.
-    constexpr std::size_t Alignment = 64;
+    // Each block is read in behind the end of the one before, so that a text across the two is found. The block
+    // begins on a page.
     const std::size_t overlap = finder_->Length() - 1;
-    const std::size_t front = UnitsFor(overlap, Alignment) * Alignment;
-    buffer_.resize(front + file.GetReadBlockSize());
+    const std::size_t front = UnitsFor(overlap, PageBytes) * PageBytes;
+    const MutableBytes buffer = PageAligned(buffer_, front + file.GetReadBlockSize());
 
     for (std::size_t kept = 0; !file.IsEof();) {
         if (file.SkipHole()) {
@@ -107,16 +107,16 @@ bool SearchJob::FileHoldsText(FileReader& file, const TFsFindData& entry) {
             continue;
         }
         stop_.Pause();
-        const std::size_t count = file.ReadFile(std::span(buffer_).subspan(front));
+        const std::size_t count = file.ReadFile(buffer.subspan(front));
         if (count == 0) {
             LogDebug(
                 FormatText("Text Search Error in %s with inode: %d at pos: %d", entry.FileName, entry.FileId, count));
             return false;
         }
-        if (finder_->FindTextNoCase(ByteView(buffer_).Sub(front - kept, kept + count)))
+        if (finder_->FindTextNoCase(ByteView(buffer).Sub(front - kept, kept + count)))
             return true;
         kept = std::min(overlap, kept + count);
-        std::memmove(buffer_.data() + front - kept, buffer_.data() + front + count - kept, kept);
+        std::memmove(buffer.data() + front - kept, buffer.data() + front + count - kept, kept);
     }
     return false;
 }
