@@ -133,10 +133,10 @@ std::uint64_t TNtfsDirHandle::ReadBlocks(std::uint64_t first, std::uint64_t coun
         ReportDamage(ErrorCode::BlockSignature);
         return UnitsFor(run->EndOffset, blockSize);
     }
-    buffer_.resize(count * blockSize);
-    const StreamRead read = ReadStream(disk_, allocation, offset, buffer_);
-    blocks_ = std::span(buffer_).first(read.Count - read.Count % blockSize);
-    if (read.Count == buffer_.size())
+    const MutableBytes buffer = PageAligned(buffer_, count * blockSize);
+    const StreamRead read = ReadStream(disk_, allocation, offset, buffer);
+    blocks_ = buffer.first(read.Count - read.Count % blockSize);
+    if (read.Count == buffer.size())
         return first + count;
     ReportDamage(ErrorCode::Read, read.Error);
     const TRunRecord* failed = allocation.RunAt(offset + read.Count);
