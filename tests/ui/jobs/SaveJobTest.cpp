@@ -353,6 +353,20 @@ TEST_F(Save, AnExtensionRecordMustBeItsFilesOwn) {
     }
 }
 
+TEST_F(Save, AFileWhoseAttributeListCannotBeReadIsNamedAndSavedAsFarAsItGoes) {
+    NtfsEditor ntfs(LoadFixture("ntfs-features"));
+    ASSERT_TRUE(Open(ntfs.Data));
+    // Its content lies in its base record, and the list of its other records in one cluster.
+    const std::size_t list = ntfs.AttributeOf(Entry("links/first.txt").FileId, atAttributeList);
+    ASSERT_EQ(ntfs.View().U32(list), atAttributeList);
+    ASSERT_EQ(ntfs.View().U8(ntfs.RunsOf(list)), 0x21);
+    // The cluster now lies past the volume's end.
+    Poke(ntfs.Data, ntfs.RunsOf(list) + 2, 2, 0x7FFF);
+
+    ExpectNamed(ntfs.Data, "links", R"(\links\first.txt)");
+    EXPECT_EQ(ReadText(out / "links/first.txt"), Prose(120));
+}
+
 TEST_F(Save, WhatCannotBeCreatedIsNamedAndTheRestIsSaved) {
     ASSERT_TRUE(Open(image.Add("folder/inner", "1").Add("file", "2").Data()));
     for (const auto& [refused, code, rest] : {std::tuple("folder", ErrorCode::CreateFolder, "file"),
