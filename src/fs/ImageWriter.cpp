@@ -77,15 +77,6 @@ bool PrepareFolder(host::Files& files, const std::filesystem::path& folder, std:
     return bytes <= free;
 }
 
-/// The system copies large blocks some five percent faster to and from a buffer that begins on a page.
-MutableBytes PageAligned(Bytes& memory, std::size_t size) {
-    constexpr std::size_t Page = 4096;
-    memory.resize(size + Page);
-    void* start = memory.data();
-    std::size_t room = memory.size();
-    return {static_cast<std::uint8_t*>(std::align(Page, size, start, room)), size};
-}
-
 class SectorCopy {
 public:
     SectorCopy(host::Source& source, Region region, const std::string& fileName, const TProgressCallback& progress)
