@@ -14,6 +14,7 @@ TReportHandler ReportHandler;
 std::function<void()> AfterException;
 bool ShowModuleNames = false;
 std::uint64_t ErrorCount = 0;
+std::uint64_t WarningCount = 0;
 
 std::string ModulePrefix(TReportModule module) {
     switch (module) {
@@ -51,6 +52,8 @@ void ReportError(TReportModule module, ErrorCode code, std::error_code osError, 
     const std::string line(Trimmed(pieces));
     if (level == rlError)
         ++ErrorCount;
+    if (level == rlWarning)
+        ++WarningCount;
     if (ReportHandler)
         ReportHandler(line, level);
     else
@@ -75,16 +78,32 @@ void LogNumber(std::int64_t number, std::string_view text) {
     LogDebug(std::string(text) + std::to_string(number));
 }
 
-ErrorWatch::ErrorWatch() : mark_(ErrorCount) {}
+ErrorWatch::ErrorWatch() : mark_(ErrorCount), warningMark_(WarningCount) {}
 
 bool ErrorWatch::SawError() const {
     return ErrorCount != mark_;
 }
 
+bool ErrorWatch::SawWarning() const {
+    return WarningCount != warningMark_;
+}
+
 void ErrorWatch::Excluding(const std::function<void()>& action) {
     const std::uint64_t count = ErrorCount;
+    const std::uint64_t warnings = WarningCount;
     action();
     ErrorCount = count;
+    WarningCount = warnings;
+}
+
+QuietReports::QuietReports()
+    : previous_(SetReportHandler([](const std::string&, TReportLevel) {})), mark_(ErrorCount),
+      warningMark_(WarningCount) {}
+
+QuietReports::~QuietReports() {
+    ReportHandler = std::move(previous_);
+    ErrorCount = mark_;
+    WarningCount = warningMark_;
 }
 
 } // namespace partiscope

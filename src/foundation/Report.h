@@ -57,12 +57,30 @@ class ErrorWatch {
 public:
     ErrorWatch();
     bool SawError() const;
+    /// Warnings tell of what is not promised, such as the parts of a deleted file that are gone.
+    bool SawWarning() const;
 
     /// Runs foreign code, such as the window's event pump, whose errors are hidden from all present watches.
     static void Excluding(const std::function<void()>& action);
 
 private:
     std::uint64_t mark_;
+    std::uint64_t warningMark_;
+};
+
+/// Keeps the reports made during its life from the sink and from every watch, for work whose findings are reported
+/// later, where a job meets them.
+class QuietReports {
+public:
+    QuietReports();
+    QuietReports(const QuietReports&) = delete;
+    QuietReports& operator=(const QuietReports&) = delete;
+    ~QuietReports();
+
+private:
+    TReportHandler previous_;
+    std::uint64_t mark_;
+    std::uint64_t warningMark_;
 };
 
 } // namespace partiscope

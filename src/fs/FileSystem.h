@@ -74,6 +74,12 @@ public:
     virtual TFsDirHandle FindFirstByRef(TFsFindData& rec, const EntryRef& folder) = 0;
     TFsDirHandle FindFirst(const FolderPath& path, TFsFindData& rec);
 
+    /// Done by a save or a search before it opens anything; a listing does not wait for it. A reader that must see the
+    /// whole volume to vouch for a file or folder looks at it once, and then reports what it found when that file or
+    /// folder is opened. With `wholeRoot`, the job takes in everything, and is told now of what has no name to be
+    /// reported by.
+    virtual void CheckVolume(bool /*wholeRoot*/) {}
+
     /// `size` is that of the directory entry; only FAT has no other.
     virtual TFsFileHandle OpenFile(TFatReadMode mode, const EntryRef& file, std::uint64_t size) = 0;
 

@@ -12,6 +12,8 @@ namespace partiscope {
 constexpr std::uint32_t faReadOnly = 0x01;
 constexpr std::uint32_t faHidden = 0x02;
 constexpr std::uint32_t faSystem = 0x04;
+/// A FAT volume's label, which is an entry of its root.
+constexpr std::uint32_t faVolumeId = 0x08;
 constexpr std::uint32_t faDirectory = 0x10;
 constexpr std::uint32_t faArchive = 0x20;
 constexpr std::uint32_t faCompressed = 0x800;
@@ -38,6 +40,7 @@ struct TFsFindData {
     std::int64_t ParentId = 0;
     /// See `EntryRef`.
     std::optional<std::uint16_t> Sequence;
+    std::uint64_t Place = 0;
     std::uint32_t Attributes = 0;
     /// Where the entry's own name begins in `FileName`. Names can hold backslashes, so it cannot be searched for.
     std::uint32_t NameOffset = 0;
@@ -49,7 +52,7 @@ struct TFsFindData {
     TimeBase Times = TimeBase::Utc;
 
     std::string_view BareName() const { return std::string_view(FileName).substr(NameOffset); }
-    EntryRef Ref() const { return {FileId, Sequence, IsDeleted()}; }
+    EntryRef Ref() const { return {FileId, Sequence, IsDeleted(), Place}; }
     FolderPath AsFolder() const { return Folder.Below(std::string(BareName()), Ref()); }
     /// From the volume's root, with a backslash in front.
     std::string PathText() const { return Folder.Text().append(BareName()); }

@@ -18,6 +18,9 @@ struct EntryRef {
     std::optional<std::uint16_t> Sequence;
     /// Nothing is promised of a deleted entry, so what it has lost is no damage.
     bool Deleted = false;
+    /// On FAT, where the entry itself lies on the volume, in bytes, which tells apart entries that lead to one
+    /// cluster. 0 where unknown.
+    std::uint64_t Place = 0;
 
     bool operator==(const EntryRef&) const = default;
 };

@@ -111,4 +111,9 @@ TFsFileHandle TNerovate::OpenFile(int index, TFatReadMode mode, const TFsFindDat
     return volume != nullptr ? volume->OpenFile(mode, entry.Ref(), entry.Size) : nullptr;
 }
 
+void TNerovate::CheckVolume(int index, bool wholeRoot) {
+    if (FileSystem* volume = FindVolume(index))
+        volume->CheckVolume(wholeRoot);
+}
+
 } // namespace partiscope

@@ -37,6 +37,7 @@ public:
     std::optional<FolderPath> ResolvePath(int index, std::string_view path);
     TFsDirHandle FindFirst(int index, const FolderPath& path, TFsFindData& rec);
     TFsFileHandle OpenFile(int index, TFatReadMode mode, const TFsFindData& entry);
+    void CheckVolume(int index, bool wholeRoot);
 
     bool CreateImage(const ImageRequest& request) { return WriteImage(drives_, files_, table_, request, OnProgress); }
 

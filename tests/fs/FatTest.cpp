@@ -120,20 +120,22 @@ TEST_F(Fat, ADeletedFileInTheLastClustersIsReadable) {
     EXPECT_TRUE(reports.Quiet());
 }
 
-TEST_F(Fat, ABrokenChainEndsTheFileWithAReport) {
+TEST_F(Fat, ABrokenChainEndsTheFileWithAReportInItsOwnWords) {
     FatEditor fat(image.Add("FILE", Noise(2048)).Add("OTHER", Prose(2048)));
     const std::uint32_t first = fat.ClusterOf("FILE       ");
-    const std::pair<const char*, std::uint32_t> rows[] = {{"cluster 1", 1},
-                                                          {"a bad-cluster mark", 0xFFF7},
-                                                          {"an early end", 0xFFFF},
-                                                          {"past the volume", 0x9000},
-                                                          {"a loop", first}};
-    for (const auto& [name, link] : rows) {
+    const std::tuple<const char*, std::uint32_t, std::string> rows[] = {
+        {"cluster 1", 1, "leads off the volume after 2 of 4"},
+        {"a bad-cluster mark", 0xFFF7, "leads off the volume after 2 of 4"},
+        {"an early end", 0xFFFF, "ends after 2 of 4"},
+        {"past the volume", 0x9000, "leads off the volume after 2 of 4"},
+        {"a loop", first, "runs back into itself after 2 of 4"}};
+    for (const auto& [name, link, words] : rows) {
         SCOPED_TRACE(name);
         fat.SetLink(first + 1, link);
         ASSERT_TRUE(Open(fat.Data));
         EXPECT_TRUE(SameBytes(Read("FILE"), Noise(1024)));
-        EXPECT_EQ(reports.Count(ErrorCode::Read), 1);
+        EXPECT_THAT(reports.Errors, ElementsAre("\\FILE is damaged: its chain of clusters " + words + ", at cluster " +
+                                                std::to_string(first + 1)));
     }
 }
 
@@ -142,7 +144,8 @@ TEST_F(Fat, AFolderWhoseChainLoopsIsListedOnce) {
     fat.SetLink(fat.ClusterOf("FOLDER     "), fat.ClusterOf("FOLDER     "));
     ASSERT_TRUE(Open(fat.Data));
     EXPECT_THAT(Names("FOLDER"), ElementsAre("ONLY"));
-    EXPECT_EQ(reports.Count(ErrorCode::Read), 1);
+    EXPECT_THAT(reports.Errors,
+                testing::Contains(testing::HasSubstr("Folder is damaged: its chain of clusters runs back")));
 }
 
 TEST_F(Fat, AnImpossibleBootSectorFailsTheMountWithAReport) {

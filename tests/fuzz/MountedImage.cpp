@@ -118,7 +118,8 @@ void MountedImage::ReadFile(FileSystem& volume, const TFsFindData& entry, TFatRe
         total += count;
         bytesLeft_ -= static_cast<std::int64_t>(count);
         Require(count <= block.size() && total <= file->GetFileSize(), "a file gives no more than it has");
-        Require(count > 0 || errors.SawError(), "a file that ends early is reported");
+        Require(count > 0 || errors.SawError() || ((entry.IsDeleted() || mode != frmChain) && errors.SawWarning()),
+                "a file that ends early is reported");
         if (count == 0)
             break;
     }

@@ -38,11 +38,25 @@ std::uint8_t ShortNameChecksum(ByteView entry) {
     return sum;
 }
 
+bool IsDeletedPiece(ByteView piece) {
+    return piece.U8(0) == DeletedMark;
+}
+
+/// The pieces of a long name are numbered from its end, which is marked, down to 1.
+bool IsWholeName(std::span<const ByteView> pieces) {
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        const std::uint8_t sequence = pieces[i].U8(0);
+        if ((sequence & ~LastPieceFlag) != pieces.size() - i || ((sequence & LastPieceFlag) != 0) != (i == 0))
+            return false;
+    }
+    return true;
+}
+
 /// The pieces directly before a live entry that were written for it; the others are left over from other files.
 std::span<const ByteView> OwnPieces(ByteView entry, std::span<const ByteView> pieces) {
     const std::uint8_t checksum = ShortNameChecksum(entry);
     std::size_t first = pieces.size();
-    while (first > 0 && pieces[first - 1].U8(0x0D) == checksum && pieces[first - 1].U8(0) != DeletedMark) {
+    while (first > 0 && pieces[first - 1].U8(0x0D) == checksum && !IsDeletedPiece(pieces[first - 1])) {
         if ((pieces[--first].U8(0) & LastPieceFlag) != 0)
             break;
     }
@@ -98,29 +112,36 @@ std::optional<FileTime> DosDateTimeToFileTime(std::uint16_t date, std::uint16_t 
     return ToFileTime(sys_days(calendarDay) + hour + minute + second);
 }
 
-Bytes SectorsWithEntries(ByteView folderData) {
-    Bytes kept;
-    for (; !folderData.Empty(); folderData = folderData.From(StandardSector)) {
-        const ByteView sector = folderData.Clipped(0, StandardSector);
+void FolderBytes::Append(ByteView bytes, std::uint64_t place) {
+    for (std::size_t at = 0; at < bytes.Size(); at += StandardSector)
+        Places.push_back(place + at);
+    Data.insert(Data.end(), bytes.Span().begin(), bytes.Span().end());
+}
+
+void KeepSectorsWithEntries(FolderBytes& folder) {
+    FolderBytes kept;
+    for (std::size_t piece = 0; piece < folder.Places.size(); ++piece) {
+        const ByteView sector = ByteView(folder.Data).Clipped(piece * StandardSector, StandardSector);
         int votes = 0;
         for (std::size_t at = 0; at < sector.Size(); at += FatEntryBytes) {
             if (const ByteView entry = sector.Sub(at, FatEntryBytes); !IsEndMarker(entry))
                 votes += LooksLikeAnEntry(entry) ? 1 : -1;
         }
         if (votes > 0)
-            kept.insert(kept.end(), sector.Span().begin(), sector.Span().end());
+            kept.Append(sector, folder.Places[piece]);
     }
-    return kept;
+    folder = std::move(kept);
 }
 
-TFatDirHandle::TFatDirHandle(const FatClusters& clusters, bool wideClusters, Bytes folderData, std::int64_t dirId,
+TFatDirHandle::TFatDirHandle(const FatClusters& clusters, bool wideClusters, FolderBytes folder, std::int64_t dirId,
                              bool deleted)
-    : area_(clusters), wideClusters_(wideClusters), buffer_(std::move(folderData)), dirId_(dirId), deleted_(deleted) {}
+    : area_(clusters), wideClusters_(wideClusters), folder_(std::move(folder)), dirId_(dirId), deleted_(deleted) {}
 
 bool TFatDirHandle::FindNext(TFsFindData& rec) {
     std::vector<ByteView> pieces;
-    while (ByteView(buffer_).Has(current_, FatEntryBytes)) {
-        const ByteView entry = ByteView(buffer_).Sub(current_, FatEntryBytes);
+    while (ByteView(folder_.Data).Has(current_, FatEntryBytes)) {
+        const ByteView entry = ByteView(folder_.Data).Sub(current_, FatEntryBytes);
+        const std::uint64_t place = folder_.Places[current_ / StandardSector] + current_ % StandardSector;
         current_ += FatEntryBytes;
         if (IsEndMarker(entry)) {
             pastEndMarker_ = true;
@@ -128,13 +149,14 @@ bool TFatDirHandle::FindNext(TFsFindData& rec) {
             pieces.push_back(entry);
         } else {
             Decode(entry, pieces, rec);
+            rec.Place = place;
             return true;
         }
     }
     return false;
 }
 
-void TFatDirHandle::Decode(ByteView entry, std::span<const ByteView> pieces, TFsFindData& rec) const {
+void TFatDirHandle::Decode(ByteView entry, std::span<const ByteView> pieces, TFsFindData& rec) {
     const bool deleted = deleted_ || pastEndMarker_ || entry.U8(0) == DeletedMark;
     // Outside FAT32 the high word is the handle of extended attributes.
     const std::uint32_t cluster = (wideClusters_ ? std::uint32_t{entry.U16(0x14)} << 16 : 0) | entry.U16(0x1A);
@@ -151,7 +173,12 @@ void TFatDirHandle::Decode(ByteView entry, std::span<const ByteView> pieces, TFs
         rec.Damage = area_.Fat.ComputeDamage(cluster, entry.U32(0x1C) / area_.ClusterBytes());
 
     // Deleting overwrites the first byte of the short name, so the checksum can no longer be tested.
-    rec.FileName = LongName(deleted ? pieces : OwnPieces(entry, pieces));
+    const std::span<const ByteView> own = deleted ? pieces : OwnPieces(entry, pieces);
+    shortName_ = entry.Sub(0, 11).Text();
+    const bool whole = deleted || IsWholeName(own);
+    const auto leftOver = pieces.first(pieces.size() - own.size());
+    lostLongName_ = !deleted && (!whole || !std::ranges::all_of(leftOver, IsDeletedPiece));
+    rec.FileName = whole ? LongName(own) : "";
     if (rec.FileName.empty())
         rec.FileName = ShortName(entry);
     if (rec.FileName.empty())

@@ -10,25 +10,41 @@ constexpr std::size_t FatEntryBytes = 32;
 /// Empty for a combination that is no moment of the calendar.
 std::optional<FileTime> DosDateTimeToFileTime(std::uint16_t date, std::uint16_t time);
 
-/// The sectors of a damaged folder that still hold entries. The zeros of a lost one would pass for the folder's end,
-/// and foreign data for files.
-Bytes SectorsWithEntries(ByteView folderData);
+/// A folder's entries as read, and where each 512-byte piece of them lies on the volume.
+struct FolderBytes {
+    Bytes Data;
+    std::vector<std::uint64_t> Places;
+
+    /// Appends `bytes` that lie from `place` on.
+    void Append(ByteView bytes, std::uint64_t place);
+};
+
+/// Keeps the sectors of a damaged folder that still hold entries. The zeros of a lost one would pass for the folder's
+/// end, and foreign data for files.
+void KeepSectorsWithEntries(FolderBytes& folder);
 
 /// Turns a folder's 32-byte entries into records, deleted ones and those behind the end marker included.
 class TFatDirHandle final : public FolderReader {
 public:
     /// `wideClusters` says that entries have a high word in their cluster number, as on FAT32.
-    TFatDirHandle(const FatClusters& clusters, bool wideClusters, Bytes folderData, std::int64_t dirId, bool deleted);
+    TFatDirHandle(const FatClusters& clusters, bool wideClusters, FolderBytes folder, std::int64_t dirId, bool deleted);
 
     bool FindNext(TFsFindData& rec) override;
     bool IsDeleted() const override { return deleted_; }
 
+    /// Of the entry that `FindNext` gave last, its 11 bytes of short name, and whether long-name pieces before it were
+    /// left by another entry, so that its own long name is lost.
+    std::string_view ShortNameBytes() const { return shortName_; }
+    bool LostLongName() const { return lostLongName_; }
+
 private:
-    void Decode(ByteView entry, std::span<const ByteView> pieces, TFsFindData& rec) const;
+    void Decode(ByteView entry, std::span<const ByteView> pieces, TFsFindData& rec);
 
     FatClusters area_;
     bool wideClusters_;
-    Bytes buffer_;
+    FolderBytes folder_;
+    std::string shortName_;
+    bool lostLongName_ = false;
     std::size_t current_ = 0;
     std::int64_t dirId_;
     bool deleted_;

@@ -3,12 +3,32 @@
 #include "fs/FileSystem.h"
 #include "fs/fat/FatClusters.h"
 
+#include <functional>
+
 namespace partiscope {
 
-/// The clusters of a file or folder, read in order with one request for each consecutive run.
+/// Clusters in a row.
+struct ClusterRun {
+    std::uint32_t First = 0;
+    std::uint32_t Count = 0;
+};
+using ClusterRuns = std::vector<ClusterRun>;
+
+/// The clusters that a file of `count` clusters is read from, in the order of its bytes; fewer when there are no more.
+/// A live file follows its chain, a free entry leading on to the next cluster.
+ClusterRuns ChainRuns(const FatTable& fat, std::uint32_t first, std::uint32_t count);
+/// Consecutive clusters, up to the first that `taken` says belongs to another file.
+ClusterRuns ConsecutiveRuns(const FatTable& fat, std::uint32_t first, std::uint32_t count,
+                            const std::function<bool(std::uint32_t)>& taken);
+/// Consecutive clusters, skipping those in use.
+ClusterRuns FreeRuns(const FatTable& fat, std::uint32_t first, std::uint32_t count);
+std::uint32_t ClustersIn(const ClusterRuns& runs);
+
+/// The clusters of a file or folder, read in order with one request for each run.
 class TFatFile final : public FileReader {
 public:
-    TFatFile(const FatClusters& clusters, TFatReadMode mode, std::uint32_t firstCluster, std::uint64_t size);
+    /// Whoever planned `runs` has reported it when they fall short of `size`.
+    TFatFile(const FatClusters& clusters, ClusterRuns runs, std::uint64_t size);
 
     /// Reads whole clusters, but never past the file's last byte; a buffer smaller than both takes nothing.
     std::size_t ReadFile(MutableBytes buffer) override;
@@ -17,17 +37,14 @@ public:
     std::size_t GetReadBlockSize() const override { return std::max<std::size_t>(MinBlockSize, area_.ClusterBytes()); }
 
 private:
-    bool HasCluster() const { return clustersLeft_ > 0 && area_.Fat.IsDataCluster(nextCluster_); }
-    void Advance();
-    /// Reads as many clusters as lie in a row and fit.
+    /// Reads as many clusters of the present run as fit.
     std::size_t ReadRun(MutableBytes buffer);
-    std::size_t Fail(std::uint32_t cluster, std::error_code error);
 
     FatClusters area_;
-    TFatReadMode mode_;
-    std::uint32_t nextCluster_;
-    /// Fewer than the size calls for when the chain ends early or loops.
-    std::uint32_t clustersLeft_;
+    ClusterRuns runs_;
+    std::size_t run_ = 0;
+    /// Clusters of the present run that have been read.
+    std::uint32_t doneInRun_ = 0;
     std::uint64_t size_;
     std::uint64_t position_ = 0;
     bool failed_ = false;

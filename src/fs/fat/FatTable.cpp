@@ -45,6 +45,12 @@ std::uint32_t FatTable::GetFatEntry(std::uint32_t cluster) const {
     return cluster % 2 == 0 ? word & 0xFFF : word >> 4;
 }
 
+bool FatTable::IsInUse(std::uint32_t cluster) const {
+    const std::uint32_t entry = GetFatEntry(cluster);
+    const std::uint32_t badMark = entryBits_ == 32 ? Fat32BadCluster : (1U << entryBits_) - 9;
+    return entry != 0 && entry != badMark;
+}
+
 std::uint32_t FatTable::Successor(std::uint32_t cluster, bool overFree) const {
     const std::uint32_t entry = GetFatEntry(cluster);
     return entry == 0 && overFree ? cluster + 1 : entry;
@@ -79,20 +85,6 @@ std::uint32_t FatTable::ChainLength(std::uint32_t first, std::uint32_t limit, bo
     for (std::uint32_t behind = first; behind != ahead; behind = next(behind), ahead = next(ahead))
         ++distinct;
     return std::min(distinct, length);
-}
-
-std::optional<std::uint32_t> FatTable::FindBreak(std::uint32_t first, std::uint32_t count) const {
-    const std::uint32_t length = ChainLength(first, count);
-    bool jumped = false;
-    for (std::uint32_t i = 1, cluster = first; i <= length; ++i, cluster = GetFatEntry(cluster)) {
-        const std::uint32_t link = GetFatEntry(cluster);
-        const bool jumps = i < length && link != cluster + 1;
-        // A lost sector can take half of a FAT12 entry, and what is left of the link leads into another file.
-        if (link == 0 || (jumps && GetFatEntry(link - 1) == link) || (i == count && jumped && !IsEndOfChain(link)))
-            return cluster;
-        jumped |= jumps;
-    }
-    return std::nullopt;
 }
 
 std::uint32_t FatTable::NextFreeCluster(std::uint32_t cluster) const {

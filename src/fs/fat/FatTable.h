@@ -19,6 +19,8 @@ public:
     std::uint32_t GetFatEntry(std::uint32_t cluster) const;
     std::uint32_t GetFatEntryCount() const;
     bool IsClusterFree(std::uint32_t cluster) const { return GetFatEntry(cluster) == 0; }
+    /// Neither free nor marked bad.
+    bool IsInUse(std::uint32_t cluster) const;
     bool IsEndOfChain(std::uint32_t value) const {
         return value > (entryBits_ == 32 ? 0x0FFFFFF7 : (1U << entryBits_) - 9);
     }
@@ -30,10 +32,6 @@ public:
     std::uint32_t Successor(std::uint32_t cluster, bool overFree) const;
     /// How many clusters, up to `limit`, the chain has before it leaves the data area or runs into itself.
     std::uint32_t ChainLength(std::uint32_t first, std::uint32_t limit, bool overFree = false) const;
-    /// The cluster at which the chain of a live file of `count` clusters can no longer be trusted, although reading
-    /// can go on: its entry is free, it jumps into the middle of another chain, or it has jumped before and runs on
-    /// past the file's end.
-    std::optional<std::uint32_t> FindBreak(std::uint32_t first, std::uint32_t count) const;
     /// `NoEntry` when there is none from `cluster` on.
     std::uint32_t NextFreeCluster(std::uint32_t cluster) const;
 

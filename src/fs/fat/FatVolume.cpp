@@ -1,8 +1,6 @@
 #include "fs/fat/FatVolume.h"
 
 #include "foundation/Format.h"
-#include "fs/fat/FatDirectory.h"
-#include "fs/fat/FatFile.h"
 
 namespace partiscope {
 
@@ -75,6 +73,7 @@ bool TFAT::LoadFatCopy(std::uint8_t copy) {
     }
     LogLine(FormatText("Fat size: %d bytes", fatBytes));
     fat_ = FatTable(std::move(table), boot_->FatType(), boot_->CountOfClusters());
+    check_.reset();
     return true;
 }
 
@@ -82,16 +81,98 @@ FatClusters TFAT::Clusters() {
     return {Disk(), fat_, boot_->FirstDataSector() * boot_->BytesPerSector};
 }
 
+std::uint32_t TFAT::FolderClusterLimit() const {
+    return static_cast<std::uint32_t>(UnitsFor(MaxFolderBytes, GetClusterSize()));
+}
+
+void TFAT::CheckVolume(bool wholeRoot) {
+    if (!check_)
+        check_ = RunCheck();
+    if (const std::string unclaimed = check_->UnclaimedText(); wholeRoot && !unclaimed.empty())
+        ReportError(rmFAT, ErrorCode::None, {}, rlError, unclaimed);
+}
+
+/// Walks the live folders as a file-system checker does. What it meets there is reported when a job meets it.
+std::unique_ptr<FatCheck> TFAT::RunCheck() {
+    const QuietReports quiet;
+    auto check = std::make_unique<FatCheck>(fat_, GetClusterSize(), FolderClusterLimit());
+    if (boot_->FatType() == fkFat32)
+        check->ClaimRoot(boot_->RootCluster);
+    std::vector<std::pair<EntryRef, std::uint32_t>> pending{{EntryRef{RootDirId()}, FatCheck::Root}};
+    while (!pending.empty()) {
+        const auto [ref, number] = pending.back();
+        pending.pop_back();
+        TFsFindData entry;
+        const auto folder = OpenFolder(entry, ref);
+        check->BeginFolder(number);
+        while (folder && folder->FindNext(entry)) {
+            const bool label = (entry.Attributes & (faVolumeId | faDirectory)) == faVolumeId;
+            if (entry.IsDeleted() || entry.IsDots() || (label && entry.FileId == 0))
+                continue;
+            const auto walk = check->Add({.Place = entry.Place,
+                                          .Name = label ? std::string() : entry.FileName,
+                                          .ShortName = label ? std::string() : std::string(folder->ShortNameBytes()),
+                                          .First = static_cast<std::uint32_t>(entry.FileId),
+                                          .Size = entry.Size,
+                                          .IsFolder = entry.IsFolder(),
+                                          .LostLongName = folder->LostLongName()});
+            if (walk)
+                pending.emplace_back(entry.Ref(), *walk);
+        }
+    }
+    check->Finish();
+    return check;
+}
+
 TFsFileHandle TFAT::OpenFile(TFatReadMode mode, const EntryRef& file, std::uint64_t size) {
     const auto first = static_cast<std::uint32_t>(file.FileId);
-    if (mode == frmChain && !file.Deleted) {
-        if (const auto cluster = fat_.FindBreak(first, Clusters().ClustersFor(size)))
-            Clusters().ReportDamage(*cluster);
+    const std::uint32_t needed = Clusters().ClustersFor(size);
+    if (mode == frmChain && !file.Deleted)
+        return std::make_unique<TFatFile>(Clusters(), OpenLiveFile(file, needed), size);
+
+    // Deleting a file clears its chain, so all that is left to go by is that files tend to lie in one piece, in
+    // clusters that no live file has taken since.
+    CheckVolume(false);
+    const auto taken = [&](std::uint32_t cluster) { return mode == frmChain && check_->IsClaimed(cluster); };
+    ClusterRuns runs =
+        mode == frmFreeClusters ? FreeRuns(fat_, first, needed) : ConsecutiveRuns(fat_, first, needed, taken);
+    // Nothing is promised of a file read other than by its chain, so what it lacks is no error.
+    if (const std::uint32_t found = ClustersIn(runs); found < needed) {
+        const std::uint32_t next = runs.empty() ? first : runs.back().First + runs.back().Count;
+        const std::string why = mode == frmFreeClusters    ? std::string("there are no more free clusters")
+                                : fat_.IsDataCluster(next) ? FormatText("cluster %d belongs to another file", next)
+                                                           : FormatText("cluster %d is not on the volume", next);
+        ReportError(rmFAT, ErrorCode::None, {}, rlWarning,
+                    FormatText("Only %d of the %d clusters of the file can be had: %s", found, needed, why));
     }
-    return std::make_unique<TFatFile>(Clusters(), mode, first, size);
+    return std::make_unique<TFatFile>(Clusters(), std::move(runs), size);
+}
+
+ClusterRuns TFAT::OpenLiveFile(const EntryRef& file, std::uint32_t needed) {
+    CheckVolume(false);
+    const auto first = static_cast<std::uint32_t>(file.FileId);
+    std::optional<std::string> fault = check_->FaultOf(file.Place);
+    // An entry that the walk never met, in a folder that it could not read, is judged by its chain alone.
+    if (!fault) {
+        fault = FitChain(fat_, first, needed, needed).Text(needed);
+        if (!fault->empty())
+            fault->insert(0, "File is damaged: ");
+    }
+    if (!fault->empty())
+        ReportError(rmFAT, ErrorCode::None, {}, rlError, *fault);
+    return ChainRuns(fat_, first, needed);
 }
 
 TFsDirHandle TFAT::FindFirstByRef(TFsFindData& rec, const EntryRef& folder) {
+    auto handle = OpenFolder(rec, folder);
+    if (handle && check_ && !folder.Deleted && folder.FileId != RootDirId()) {
+        if (const auto fault = check_->FaultOf(folder.Place); fault && !fault->empty())
+            ReportError(rmFAT, ErrorCode::None, {}, rlError, *fault);
+    }
+    return handle;
+}
+
+std::unique_ptr<TFatDirHandle> TFAT::OpenFolder(TFsFindData& rec, const EntryRef& folder) {
     const ErrorWatch damage;
     std::optional<FolderData> data;
     if (folder.FileId == RootDirId())
@@ -101,7 +182,7 @@ TFsDirHandle TFAT::FindFirstByRef(TFsFindData& rec, const EntryRef& folder) {
     if (!data)
         return nullptr;
     if (damage.SawError())
-        data->Entries = SectorsWithEntries(data->Entries);
+        KeepSectorsWithEntries(data->Entries);
 
     rec = OwnRecord();
     rec.FileId = data->Start;
@@ -120,12 +201,14 @@ std::optional<TFAT::FolderData> TFAT::ReadRoot() {
         ReportError(rmFAT, ErrorCode::Read, error, rlError);
         return std::nullopt;
     }
-    return FolderData{std::move(entries), static_cast<std::int64_t>(sector), RootDirId()};
+    FolderBytes root;
+    root.Append(entries, sector * boot_->BytesPerSector);
+    return FolderData{std::move(root), static_cast<std::int64_t>(sector), RootDirId()};
 }
 
 TFAT::FolderData TFAT::ReadLiveFolder(std::int64_t dirId) {
-    Bytes entries = ReadFolderChain(static_cast<std::uint32_t>(dirId));
-    if (!BeginsWithDots(entries))
+    FolderBytes entries = ReadFolderChain(static_cast<std::uint32_t>(dirId));
+    if (!BeginsWithDots(entries.Data))
         ReportError(rmFAT, ErrorCode::None, {}, rlError, "Invalid dir");
     return {std::move(entries), dirId, dirId};
 }
@@ -144,10 +227,9 @@ TFAT::FolderData TFAT::ReadDeletedFolder(std::int64_t dirId) {
     return {ReadFreedClusters(*found, MaxLostFolderClusters), *found, *found, true};
 }
 
-Bytes TFAT::ReadFolderChain(std::uint32_t first) {
-    const std::size_t clusterBytes = GetClusterSize();
-    const auto limit = static_cast<std::uint32_t>(UnitsFor(MaxFolderBytes, clusterBytes));
-    std::uint32_t length = fat_.ChainLength(first, limit);
+FolderBytes TFAT::ReadFolderChain(std::uint32_t first) {
+    const ChainFit fit = FitChain(fat_, first, std::nullopt, FolderClusterLimit());
+    std::uint32_t length = fit.Length;
     std::uint32_t last = first;
     for (std::uint32_t i = 1; i < length; ++i) {
         if (ClaimForFolder(fat_.GetFatEntry(last), first))
@@ -155,12 +237,27 @@ Bytes TFAT::ReadFolderChain(std::uint32_t first) {
         else
             length = i;
     }
+    if (fit.Fault != ChainFit::Fits)
+        ReportError(rmFAT, ErrorCode::None, {}, rlError, "Folder is damaged: " + fit.Text(std::nullopt));
+    else if (length < fit.Length)
+        ReportError(
+            rmFAT, ErrorCode::None, {}, rlError,
+            FormatText("Folder is damaged: cluster %d of its chain belongs to other folders", fat_.GetFatEntry(last)));
+    return ReadRuns(ChainRuns(fat_, first, length));
+}
 
-    Bytes entries(length * clusterBytes);
-    entries.resize(TFatFile(Clusters(), frmChain, first, entries.size()).ReadFile(entries));
-    if (length == 0 || !fat_.IsEndOfChain(fat_.GetFatEntry(last)))
-        Clusters().ReportDamage(last);
-    return entries;
+FolderBytes TFAT::ReadRuns(const ClusterRuns& runs) {
+    const std::size_t clusterBytes = GetClusterSize();
+    Bytes data(std::size_t{ClustersIn(runs)} * clusterBytes);
+    data.resize(TFatFile(Clusters(), runs, data.size()).ReadFile(data));
+    FolderBytes folder;
+    std::size_t at = 0;
+    for (const ClusterRun& run : runs) {
+        const std::size_t bytes = std::min(std::size_t{run.Count} * clusterBytes, data.size() - at);
+        folder.Append(ByteView(data).Sub(at, bytes), Clusters().OffsetOf(run.First));
+        at += bytes;
+    }
+    return folder;
 }
 
 /// Of a few cross-linked folders any may be the true owner, so each gets the cluster. Without a limit, thousands could
@@ -199,13 +296,13 @@ std::optional<std::uint32_t> TFAT::FindLostFolder(std::uint32_t cluster) {
 }
 
 /// Deleting has cleared the chain, so the clusters are taken in a row, up to the one with the folder's end.
-Bytes TFAT::ReadFreedClusters(std::uint32_t first, std::uint32_t limit) {
-    Bytes entries;
+FolderBytes TFAT::ReadFreedClusters(std::uint32_t first, std::uint32_t limit) {
+    FolderBytes entries;
     Bytes cluster(GetClusterSize());
     for (std::uint32_t number = first; number - first < limit; ++number) {
         if (!fat_.IsDataCluster(number) || Disk().ReadBytes(cluster, Clusters().OffsetOf(number)))
             break;
-        entries.insert(entries.end(), cluster.begin(), cluster.end());
+        entries.Append(cluster, Clusters().OffsetOf(number));
         if (HasEndMarker(cluster))
             break;
     }

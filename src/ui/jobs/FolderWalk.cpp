@@ -16,6 +16,7 @@ bool FolderWalk::Visits::Allow(bool throughDeleted) const {
 }
 
 FolderWalk::FolderWalk(TNerovate& volumes, int partition) : volumes_(volumes), partition_(partition) {
+    volumes.CheckVolume(partition, false);
     const FileSystem* volume = volumes.FindVolume(partition);
     root_ = &visits_[volume != nullptr ? volume->RootDirId() : NoDirId];
     // The root is above everything, so an entry that names it always points backwards.
@@ -23,6 +24,8 @@ FolderWalk::FolderWalk(TNerovate& volumes, int partition) : volumes_(volumes), p
 }
 
 bool FolderWalk::Begin(const FolderPath& folder, TFsFindData& own) {
+    if (folder.IsRoot())
+        volumes_.CheckVolume(partition_, true);
     if (!Push(folder, folder.IsRoot() ? *root_ : visits_[folder.Ref().FileId], false))
         return false;
     own = levels_.back().Entries.Own();

@@ -82,11 +82,10 @@ bool SearchJob::SearchTextInFile(const TFsFindData& entry) {
         return true;
     if (entry.IsFolder())
         return false;
-    // What the FAT says about a deleted file's clusters belongs to the files that came after it.
-    const TFatReadMode mode = entry.IsDeleted() ? frmContiguous : frmChain;
+    // Read as a save reads it, so that the text of a hit is in what a save writes for it.
     const ErrorWatch damage;
     fileBeingRead_ = entry.FileName;
-    const TFsFileHandle file = volumes_.OpenFile(partition_, mode, entry);
+    const TFsFileHandle file = volumes_.OpenFile(partition_, frmChain, entry);
     const bool found = file && FileHoldsText(*file, entry);
     fileBeingRead_.clear();
     if (damage.SawError())

@@ -22,16 +22,22 @@ protected:
     }
     bool SaveRoot(bool folders = true) { return SaveEntries(List(), folders); }
 
-    /// Saves from a volume into an empty folder, and expects a failure with one error that names `path`, or with no
-    /// `path` a success.
-    void ExpectNamed(const Bytes& volume, const std::string& top, const std::string& path) {
+    /// Saves from a volume into an empty folder, and expects a failure with errors that name each of `paths`, or
+    /// with none a success.
+    void ExpectNamed(const Bytes& volume, const std::string& top, const std::vector<std::string>& paths) {
         fs::remove_all(out);
         fs::create_directory(out);
         ASSERT_TRUE(Open(volume));
-        EXPECT_EQ(SaveEntries({Entry(top)}), path.empty());
-        const auto naming = [&](const std::string& line) { return (line + ' ').find(' ' + path + ' ') != line.npos; };
-        EXPECT_TRUE(path.empty() || std::ranges::count_if(reports.Errors, naming) == 1)
-            << testing::PrintToString(reports.Errors);
+        EXPECT_EQ(SaveEntries({Entry(top)}), paths.empty());
+        for (const std::string& path : paths) {
+            const auto naming = [&](const std::string& line) {
+                return (' ' + line + ' ').find(' ' + path + ' ') != line.npos;
+            };
+            EXPECT_TRUE(std::ranges::any_of(reports.Errors, naming)) << path << testing::PrintToString(reports.Errors);
+        }
+    }
+    void ExpectNamed(const Bytes& volume, const std::string& top, const std::string& path) {
+        ExpectNamed(volume, top, path.empty() ? std::vector<std::string>() : std::vector{path});
     }
 
     /// Below the folder TOP, `depth` folders in a row, each entered under all of `names`. The last holds a file END.
@@ -251,21 +257,32 @@ TEST_F(Save, WhatAFatVolumeShowsToBeSpoiltIsSavedAsFarAsItGoesAndNamed) {
     const struct {
         const char* Name;
         std::function<void(FatEditor&)> Damage;
-        std::string Named;
+        std::vector<std::string> Named;
         std::size_t FilesInMany;
     } rows[] = {
-        {"nothing", [](FatEditor&) {}, "", 40},
-        {"a chain that meets a free entry", [&](FatEditor& fat) { fat.SetLink(file + 1, 0); }, R"(\TOP\FILE)", 40},
-        {"a chain that strays into another", [&](FatEditor& fat) { fat.SetLink(file + 1, file + 4); }, R"(\TOP\FILE)",
+        {"nothing", [](FatEditor&) {}, {}, 40},
+        {"a chain that meets a free entry", [&](FatEditor& fat) { fat.SetLink(file + 1, 0); }, {R"(\TOP\FILE)"}, 40},
+        {"a chain that strays into another",
+         [&](FatEditor& fat) { fat.SetLink(file + 1, file + 4); },
+         {R"(\TOP\FILE)", R"(\TOP\OTHER)"},
          40},
-        {"a chain that joins another", [&](FatEditor& fat) { fat.SetLink(file + 1, file + 6); }, R"(\TOP\FILE)", 40},
-        {"a chain in one piece that is longer than its file", [&](FatEditor& fat) { fat.SetLink(file + 3, file + 4); },
-         "", 40},
-        {"a folder whose first link is lost", [&](FatEditor& fat) { fat.SetLink(many, 0); }, R"(\TOP\MANY\)", 14},
-        {"a folder that begins with zeros", [&](FatEditor& fat) { PokeText(fat.Data, start, std::string(512, '\0')); },
-         R"(\TOP\MANY\)", 26},
-        {"a folder that begins with foreign data", [&](FatEditor& fat) { PokeText(fat.Data, start, Noise(512)); },
-         R"(\TOP\MANY\)", 26},
+        {"a chain that joins another",
+         [&](FatEditor& fat) { fat.SetLink(file + 1, file + 6); },
+         {R"(\TOP\FILE)", R"(\TOP\OTHER)"},
+         40},
+        {"a chain in one piece that is longer than its file",
+         [&](FatEditor& fat) { fat.SetLink(file + 3, file + 4); },
+         {R"(\TOP\FILE)", R"(\TOP\OTHER)"},
+         40},
+        {"a folder whose first link is lost", [&](FatEditor& fat) { fat.SetLink(many, 0); }, {R"(\TOP\MANY\)"}, 14},
+        {"a folder that begins with zeros",
+         [&](FatEditor& fat) { PokeText(fat.Data, start, std::string(512, '\0')); },
+         {R"(\TOP\MANY\)"},
+         26},
+        {"a folder that begins with foreign data",
+         [&](FatEditor& fat) { PokeText(fat.Data, start, Noise(512)); },
+         {R"(\TOP\MANY\)"},
+         26},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.Name);

@@ -96,7 +96,8 @@ void WindowBench::ExpectMessage(const std::string& text, QMessageBox::StandardBu
 
 void WindowBench::DuringJob(std::function<void()> action) {
     DriveD().OnRead = [this, action = std::move(action), fired = false](std::uint64_t, std::size_t length) mutable {
-        if (length < 16 * KiB || std::exchange(fired, true))
+        // Larger than the root folder, which a job reads before the file.
+        if (length <= 16 * KiB || std::exchange(fired, true))
             return;
         QTimer::singleShot(0, this, action);
         // As a slow disk would, so that the job finds it time to look at the events.

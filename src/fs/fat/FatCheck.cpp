@@ -1,0 +1,210 @@
+#include "fs/fat/FatCheck.h"
+
+#include "foundation/Format.h"
+#include "foundation/Unicode.h"
+
+namespace partiscope {
+namespace {
+
+constexpr unsigned ClaimBits = 2;
+constexpr unsigned ClaimsPerByte = 8 / ClaimBits;
+constexpr unsigned ClaimedTwice = 2;
+
+std::string Join(const std::vector<std::string>& parts) {
+    std::string text;
+    for (const std::string& part : parts)
+        text.append(text.empty() ? "" : "; ").append(part);
+    return text;
+}
+
+} // namespace
+
+ChainFit FitChain(const FatTable& fat, std::uint32_t first, std::optional<std::uint32_t> needed, std::uint32_t limit) {
+    if (needed == 0)
+        return {.Fault = first == 0 ? ChainFit::Fits : ChainFit::RunsOn, .At = first};
+    if (!fat.IsDataCluster(first))
+        return {.Fault = ChainFit::NoClusters, .At = first};
+
+    // One more than a file needs shows whether its chain runs on.
+    const std::uint32_t length = fat.ChainLength(first, needed ? *needed + 1 : limit);
+    std::uint32_t last = first;
+    for (std::uint32_t i = 1; i < length; ++i)
+        last = fat.GetFatEntry(last);
+    const std::uint32_t next = fat.GetFatEntry(last);
+
+    ChainFit fit{.Length = length, .At = last};
+    if (needed && length > *needed) {
+        fit.Length = *needed;
+        fit.Fault = ChainFit::RunsOn;
+    } else if (fat.IsEndOfChain(next)) {
+        fit.Fault = needed && length < *needed ? ChainFit::EndsEarly : ChainFit::Fits;
+    } else if (next == 0) {
+        fit.Fault = ChainFit::MeetsFree;
+    } else if (fat.IsDataCluster(next)) {
+        // The walk stopped short of a cluster that it may take, so that cluster came before.
+        fit.Fault = length < limit || needed ? ChainFit::Loops : ChainFit::RunsOn;
+    } else {
+        fit.Fault = ChainFit::LeavesVolume;
+    }
+    return fit;
+}
+
+std::string ChainFit::Text(std::optional<std::uint32_t> needed) const {
+    const std::string of = needed ? FormatText(" of %d", *needed) : "";
+    switch (Fault) {
+    case Fits: return {};
+    case NoClusters: return FormatText("it has no first cluster (%d)", At);
+    case EndsEarly: return FormatText("its chain of clusters ends after %d%s, at cluster %d", Length, of, At);
+    case MeetsFree:
+        return FormatText("its chain of clusters meets a free cluster after %d%s, at cluster %d", Length, of, At);
+    case LeavesVolume:
+        return FormatText("its chain of clusters leads off the volume after %d%s, at cluster %d", Length, of, At);
+    case Loops:
+        return FormatText("its chain of clusters runs back into itself after %d%s, at cluster %d", Length, of, At);
+    case RunsOn:
+        return needed == 0 ? FormatText("it is empty, but has cluster %d", At)
+                           : FormatText("its chain of clusters is longer than it needs, after %d%s", Length, of);
+    }
+    return {};
+}
+
+FatCheck::FatCheck(const FatTable& fat, std::uint32_t clusterBytes, std::uint32_t folderLimit)
+    : fat_(fat), clusterBytes_(clusterBytes), folderLimit_(folderLimit),
+      claims_(fat.GetFatEntryCount() / ClaimsPerByte + 1), folders_{{Root, {}}} {}
+
+unsigned FatCheck::Claims(std::uint32_t cluster) const {
+    const std::size_t byte = cluster / ClaimsPerByte;
+    return byte < claims_.size() ? (claims_[byte] >> (cluster % ClaimsPerByte * ClaimBits)) & 3U : 0;
+}
+
+void FatCheck::Claim(std::uint32_t cluster) {
+    const std::size_t byte = cluster / ClaimsPerByte;
+    const unsigned shift = cluster % ClaimsPerByte * ClaimBits;
+    if (byte >= claims_.size())
+        return;
+    const unsigned claims = std::min(Claims(cluster) + 1, ClaimedTwice);
+    claims_[byte] = static_cast<std::uint8_t>((claims_[byte] & ~(3U << shift)) | claims << shift);
+}
+
+template <class Visit>
+void FatCheck::ForEachCluster(const Record& record, Visit&& visit) const {
+    std::uint32_t cluster = record.First;
+    for (std::uint32_t i = 0; i < record.Claimed; ++i, cluster = fat_.GetFatEntry(cluster))
+        visit(cluster);
+}
+
+void FatCheck::ClaimRoot(std::uint32_t first) {
+    const ChainFit fit = FitChain(fat_, first, std::nullopt, folderLimit_);
+    records_.push_back({.Place = 0, .Folder = Root, .First = first, .Fit = fit, .Claimed = fit.Length});
+    ForEachCluster(records_.back(), [&](std::uint32_t cluster) { Claim(cluster); });
+}
+
+void FatCheck::BeginFolder(std::uint32_t folder) {
+    folder_ = folder;
+    names_.clear();
+}
+
+std::optional<std::uint32_t> FatCheck::Add(Entry entry) {
+    const std::optional<std::uint32_t> needed =
+        entry.IsFolder ? std::nullopt
+                       : std::optional(static_cast<std::uint32_t>(
+                             std::min<std::uint64_t>(UnitsFor(entry.Size, clusterBytes_), FatTable::NoEntry)));
+    const ChainFit fit = FitChain(fat_, entry.First, needed, folderLimit_);
+    const bool runsOn = fit.Fault == ChainFit::RunsOn && fat_.IsDataCluster(entry.First);
+    Record record{.Place = entry.Place,
+                  .Folder = folder_,
+                  .First = entry.First,
+                  .Fit = fit,
+                  .Claimed = runsOn ? fat_.ChainLength(entry.First, FatTable::NoEntry) : fit.Length,
+                  .Needed = needed,
+                  .Name = std::move(entry.Name),
+                  .LostLongName = entry.LostLongName};
+
+    const std::size_t index = records_.size();
+    // The short names are unique as well, and are what a system without long names goes by.
+    for (const std::u32string& key : {U'L' + FoldCase(record.Name), U'S' + FoldCase(entry.ShortName)}) {
+        if (const auto [other, isNew] = names_.try_emplace(key, index); !isNew) {
+            record.SharesName = true;
+            records_[other->second].SharesName = true;
+        }
+    }
+    // A folder claimed before is an ancestor, or shares its first cluster with another entry.
+    const bool walk = entry.IsFolder && record.Fit.Length > 0 && !IsClaimed(record.First);
+    ForEachCluster(record, [&](std::uint32_t cluster) { Claim(cluster); });
+    recordAt_.emplace(record.Place, index);
+    records_.push_back(std::move(record));
+    if (!walk)
+        return std::nullopt;
+    folders_.push_back({folder_, records_.back().Name});
+    return static_cast<std::uint32_t>(folders_.size() - 1);
+}
+
+void FatCheck::Finish() {
+    // Each record that shares a cluster names one other claimant of the first such cluster: the one met before it,
+    // or else the one met after.
+    std::unordered_map<std::uint32_t, std::size_t> firstClaimant;
+    std::unordered_map<std::uint32_t, std::size_t> secondClaimant;
+    for (std::size_t index = 0; index < records_.size(); ++index) {
+        Record& record = records_[index];
+        ForEachCluster(record, [&](std::uint32_t cluster) {
+            if (Claims(cluster) < ClaimedTwice)
+                return;
+            const auto [claimant, isNew] = firstClaimant.try_emplace(cluster, index);
+            if (!isNew && claimant->second != index)
+                secondClaimant.try_emplace(cluster, index);
+            if (!record.SharedCluster) {
+                record.SharedCluster = cluster;
+                record.SharedWith = static_cast<std::uint32_t>(claimant->second);
+            }
+        });
+    }
+    for (std::size_t index = 0; index < records_.size(); ++index) {
+        Record& record = records_[index];
+        if (!record.SharedCluster || record.SharedWith != index)
+            continue;
+        if (const auto other = secondClaimant.find(*record.SharedCluster); other != secondClaimant.end())
+            record.SharedWith = static_cast<std::uint32_t>(other->second);
+        else
+            record.SharedCluster.reset();
+    }
+}
+
+std::string FatCheck::PathOf(const Record& record) const {
+    std::string path = record.Place == 0 ? "" : "\\" + record.Name;
+    for (std::uint32_t folder = record.Folder; folder != Root; folder = folders_[folder].Parent)
+        path.insert(0, "\\" + folders_[folder].Name);
+    return path.empty() ? "\\" : path;
+}
+
+std::optional<std::string> FatCheck::FaultOf(std::uint64_t place) const {
+    const auto found = recordAt_.find(place);
+    if (found == recordAt_.end())
+        return std::nullopt;
+    const Record& record = records_[found->second];
+    std::vector<std::string> faults;
+    if (record.Needed)
+        faults.push_back(record.Fit.Text(record.Needed));
+    if (record.SharedCluster)
+        faults.push_back(
+            FormatText("it shares cluster %d with %s", *record.SharedCluster, PathOf(records_[record.SharedWith])));
+    if (record.SharesName)
+        faults.push_back("another entry of its folder has its name");
+    if (record.LostLongName)
+        faults.push_back("its long name is lost, so it goes by its short name");
+    std::erase(faults, std::string());
+    return faults.empty() ? std::string() : PathOf(record) + " is damaged: " + Join(faults);
+}
+
+std::string FatCheck::UnclaimedText() const {
+    std::uint64_t unclaimed = 0;
+    for (std::uint32_t cluster = 2; fat_.IsDataCluster(cluster) && cluster < fat_.GetFatEntryCount(); ++cluster) {
+        if (fat_.IsInUse(cluster) && !IsClaimed(cluster))
+            ++unclaimed;
+    }
+    if (unclaimed == 0)
+        return {};
+    return FormatText("Names are missing: %d clusters (%s) are in use, but no file or folder claims them", unclaimed,
+                      FormatSize(static_cast<std::int64_t>(unclaimed * clusterBytes_)));
+}
+
+} // namespace partiscope
