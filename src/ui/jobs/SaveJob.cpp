@@ -3,6 +3,7 @@
 #include "foundation/Format.h"
 
 #include <cmath>
+#include <set>
 
 namespace partiscope {
 namespace {
@@ -48,6 +49,9 @@ bool SaveJob::SaveSelected(const std::vector<TFsFindData>& entries, int partitio
     const ErrorWatch errors;
     const bool finished = stop_.Run([&] {
         FolderWalk listed(volumes_, partition);
+        stop_.Pause();
+        if (TakesInRoot(entries, partition))
+            volumes_.CheckVolume(partition, true);
         for (const TFsFindData& entry : entries) {
             if (entry.IsSearchHit()) {
                 // One hit can lie inside another, which a shared walk would take for a cross-link.
@@ -61,6 +65,29 @@ bool SaveJob::SaveSelected(const std::vector<TFsFindData>& entries, int partitio
     if (!finished)
         ReportError(rmNone, ErrorCode::None, {}, rlWarning, LngText(Msg::SaveAborted));
     return finished && !errors.SawError();
+}
+
+bool SaveJob::TakesInRoot(const std::vector<TFsFindData>& entries, int partition) {
+    // Only a FAT volume can tell of names that are missing, and only FAT entries have a place to tell them apart.
+    if (volumes_.GetVolumeKind(partition) != fkFat)
+        return false;
+    std::set<std::uint64_t> chosen;
+    for (const TFsFindData& entry : entries) {
+        if (!entry.IsSearchHit() && entry.Folder.IsRoot())
+            chosen.insert(entry.Place);
+    }
+    // The listing has been reported on when it was shown.
+    const QuietReports quiet;
+    TFsFindData entry;
+    const TFsDirHandle root = volumes_.FindFirst(partition, FolderPath(), entry);
+    const auto isLabel = [](const TFsFindData& found) {
+        return (found.Attributes & (faVolumeId | faDirectory)) == faVolumeId;
+    };
+    while (root && root->FindNext(entry)) {
+        if (!entry.IsDeleted() && !entry.IsDots() && !isLabel(entry) && !chosen.contains(entry.Place))
+            return false;
+    }
+    return root != nullptr;
 }
 
 void SaveJob::SaveTree(FolderWalk& walk, int partition, const TFsFindData& top) {
@@ -121,9 +148,11 @@ void SaveJob::SaveFile(int partition, const TFsFindData& entry) {
     std::error_code error;
     std::string copy;
     stop_.Run([&] { Guarded("", [&] { error = CopyFile(partition, entry, copy); }); });
+    const std::string path = entry.PathText() + (copy.empty() ? "" : " -> ") + copy;
     if (error || damage.SawError())
-        ReportError(rmNone, ErrorCode::SaveFile, error, rlError,
-                    entry.PathText() + (copy.empty() ? "" : " -> ") + copy);
+        ReportError(rmNone, ErrorCode::SaveFile, error, rlError, path);
+    else if (damage.SawWarning() && entry.IsDeleted())
+        ReportError(rmNone, ErrorCode::None, {}, rlWarning, "Deleted file saved as far as it goes: " + path);
 }
 
 std::error_code SaveJob::CopyFile(int partition, const TFsFindData& entry, std::string& copy) {

@@ -22,6 +22,8 @@ public:
     bool SaveSelected(const std::vector<TFsFindData>& entries, int partition);
 
 private:
+    /// Whether `entries` hold every live entry of the root of `partition`, so that the save takes in all of it.
+    bool TakesInRoot(const std::vector<TFsFindData>& entries, int partition);
     void SaveTree(FolderWalk& walk, int partition, const TFsFindData& top);
     void SaveEntry(FolderWalk& walk, int partition, const TFsFindData& entry);
     void SaveDir(FolderWalk& walk, const TFsFindData& entry);
