@@ -1,6 +1,7 @@
 #include "disk/PartitionTable.h"
 
 #include "foundation/Format.h"
+#include "host/linux/VolumeProbe.h"
 #include "support/VolumeBench.h"
 
 #include <sys/stat.h>
@@ -122,6 +123,22 @@ TEST_F(PartitionList, TellsTheHostEveryVolumeInTheOrderOfThePartitionNumbers) {
     disks.Media.at(0)->BadSectors = {PartitionGap};
     Scan();
     EXPECT_EQ(reports.Count("Input/output error Sector: 8"), 1);
+}
+
+// A disk image that a failing copy left stands for a disk that ends early.
+TEST_F(PartitionList, ACutOffDiskKeepsItsLettersAndLabels) {
+    constexpr std::uint32_t Serial = 0x2004;
+    Bytes disk = MakeDisk({{0x01, FatImage({.Size = 2 * MiB, .Serial = Serial, .Label = "ONLY"}).Data()}});
+    disk.resize(MiB);
+    disks.AddDrive(0, disk);
+    Scan();
+    EXPECT_THAT(disks.Announced, ElementsAre(testing::FieldsAre(0, PartitionGap * 512, 2 * MiB, Serial)));
+
+    const auto found = host::FindVolumes(WriteBytes(temp / "disk.img", disk), disks.Announced);
+    ASSERT_EQ(found.size(), 1U);
+    EXPECT_EQ(found[0].Offset, PartitionGap * 512);
+    EXPECT_EQ(found[0].Serial, Serial);
+    EXPECT_EQ(found[0].Label, "ONLY");
 }
 
 TEST_F(PartitionList, ALetterBelongsToThePartitionAtItsPlace) {

@@ -1,6 +1,7 @@
 #include "foundation/Format.h"
 #include "support/NtfsEditor.h"
 #include "support/VolumeBench.h"
+#include "ui/jobs/SaveJob.h"
 
 namespace partiscope {
 namespace {
@@ -14,6 +15,13 @@ constexpr std::size_t Unit = 16 * Cluster;
 
 std::string Zeros(std::size_t count) {
     return std::string(count, '\0');
+}
+
+std::string Utf16(std::string_view ascii) {
+    std::string units;
+    for (const char c : ascii)
+        units.append({c, '\0'});
+    return units;
 }
 
 FileTree PlainFiles() {
@@ -162,6 +170,68 @@ TEST_F(NtfsDamage, ATornRecordIsReadWithAnError) {
     ASSERT_TRUE(OpenWith(RecordOf("readme.txt") + 1022, 2, 0xBAD));
     EXPECT_EQ(Read("readme.txt"), Prose(100));
     EXPECT_THAT(reports.Errors, testing::ElementsAre(testing::StartsWith(ErrorText(ErrorCode::Fixup))));
+}
+
+TEST_F(NtfsDamage, AnUpdateSequenceTooShortForItsBlockIsTorn) {
+    Load("ntfs");
+    const std::size_t record = RecordOf("readme.txt");
+    const std::size_t block = ContentOf(AttributeOf("docs/notes", atIndexAllocation));
+    // A count covers the check value and one word for each sector of 512 bytes.
+    ASSERT_EQ(View().U16(record + 6), 1 + KiB / 512);
+    ASSERT_EQ(View().U16(block + 6), 1 + Cluster / 512);
+    const std::tuple<const char*, std::size_t, std::uint16_t> rows[] = {
+        {"a record short of one sector", record + 6, KiB / 512},
+        {"a record with only the check value", record + 6, 1},
+        {"an index block short of one sector", block + 6, Cluster / 512},
+    };
+    for (const auto& [name, offset, count] : rows) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(OpenWith(offset, 2, count));
+        EXPECT_TRUE(SameFiles(ReadAll(), PlainFiles()));
+        EXPECT_EQ(reports.Count(ErrorCode::Fixup), 1);
+    }
+}
+
+TEST_F(NtfsDamage, AZeroedIndexBlockThatTheBitmapMarksNamesItsFolder) {
+    Load("ntfs");
+    const std::size_t block = ContentOf(AttributeOf("docs/notes", atIndexAllocation));
+    ASSERT_EQ(View().U8(ContentOf(AttributeOf("docs/notes", atBitmap))) & 1, 1);
+    PokeText(Data, block, Zeros(Cluster));
+
+    ASSERT_TRUE(Open(Data));
+    EXPECT_THAT(Names("docs/notes"), testing::AllOf(Contains("note 59.txt"), Not(Contains("note 00.txt"))));
+    EXPECT_EQ(reports.Count(R"(\docs\notes\)"), 1) << testing::PrintToString(reports.Errors);
+}
+
+// Windows gives a long name a second one of 8.3 characters, in an index entry and a $FILE_NAME of its own; a name that
+// is both at once has one entry.
+TEST_F(NtfsDamage, AFileWithADosNameIsListedAndSavedOnce) {
+    Load("ntfs");
+    const std::size_t block = ContentOf(AttributeOf("docs/notes", atIndexAllocation));
+    const auto entryOf = [&](std::string_view name) { return OffsetOf(Data, Utf16(name), block) - 0x52; };
+    const std::size_t alias = entryOf("note 00.txt");
+    const std::size_t aliased = entryOf("note 01.txt");
+    constexpr std::uint8_t Win32 = 1, Dos = 2, Both = 3;
+    PokeText(Data, alias, ByteView(Data).Sub(aliased, 8).Text());
+    PokeText(Data, alias + 0x52, Utf16("NOTE0~1.TXT"));
+    Poke(Data, alias + 0x51, 1, Dos);
+    Poke(Data, aliased + 0x51, 1, Win32);
+    Poke(Data, entryOf("note 02.txt") + 0x51, 1, Both);
+
+    ASSERT_TRUE(Open(Data));
+    const std::vector<std::string> names = Names("docs/notes");
+    EXPECT_EQ(names.size(), 59U);
+    EXPECT_EQ(std::ranges::count(names, "note 01.txt"), 1);
+    EXPECT_THAT(names, Contains("note 02.txt"));
+
+    const TempFolder out;
+    TProgressCallback progress = [](int, const std::string&) { return true; };
+    EXPECT_TRUE(SaveJob(volumes, host.Files, {.OutDir = out.Path(), .SaveDirs = true}, progress)
+                    .SaveSelected({Entry("docs/notes")}, 0));
+    const FileTree saved = ReadTree(out.Path());
+    EXPECT_EQ(saved.size(), 59U);
+    EXPECT_EQ(saved.at("notes/note 01.txt"), "1");
+    EXPECT_TRUE(reports.Quiet());
 }
 
 TEST_F(NtfsDamage, AnEncryptedFileGivesAWarningAndItsStoredBytes) {

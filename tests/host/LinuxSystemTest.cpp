@@ -4,6 +4,7 @@
 #include "host/linux/LinuxSource.h"
 #include "support/ScriptedHost.h"
 
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <unistd.h>
 
@@ -54,6 +55,23 @@ TEST(HostSource, AStretchEndsWhereItWasToldTo) {
     EXPECT_EQ(*(*source)->ReadAt(3, buffer), 2U);
     EXPECT_EQ(*(*source)->ReadAt(6, buffer), 0U);
     EXPECT_EQ(ByteView(buffer).Text(), "56--");
+}
+
+// The image may be written to by its owner, and root may write to any file, so only the descriptor itself can show that
+// nothing could have been written through it.
+TEST(HostSource, IsOpenedForReadingOnly) {
+    const TempFolder temp;
+    const fs::path image = WriteText(temp / "image", "0123456789");
+    const auto source = host::OpenLinuxSource(image);
+    ASSERT_TRUE(source);
+
+    std::vector<int> modes;
+    for (const auto& link : fs::directory_iterator("/proc/self/fd")) {
+        std::error_code gone;
+        if (fs::read_symlink(link, gone) == image)
+            modes.push_back(::fcntl(std::stoi(link.path().filename()), F_GETFL) & O_ACCMODE);
+    }
+    EXPECT_THAT(modes, testing::ElementsAre(O_RDONLY));
 }
 
 TEST(HostDesktop, ListsTheTrashOfLetteredVolumesOnly) {
