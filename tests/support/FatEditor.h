@@ -5,14 +5,18 @@
 
 namespace partiscope {
 
-/// Changes a FAT16 or FAT32 volume in ways that no tool would. Entries are found by the 11 characters of their short
+/// Changes a FAT volume in ways that no tool would. Entries are found by the 11 characters of their short
 /// name, and are then named by their offset.
 class FatEditor {
 public:
     explicit FatEditor(const FatImage& image) : Data(image.Data()), boot_(Data) {}
 
     std::size_t EntryOf(std::string_view shortName) const { return OffsetOf(Data, shortName); }
-    std::uint32_t ClusterOf(std::string_view shortName) const { return ByteView(Data).U16(EntryOf(shortName) + 0x1A); }
+    std::uint32_t ClusterOf(std::string_view shortName) const {
+        const std::size_t entry = EntryOf(shortName);
+        return ByteView(Data).U16(entry + 0x1A) |
+               (boot_.FatType() == fkFat32 ? std::uint32_t{ByteView(Data).U16(entry + 0x14)} << 16 : 0);
+    }
     std::size_t OffsetOfCluster(std::uint32_t cluster) const {
         return (boot_.FirstDataSector() + std::size_t{cluster - 2} * boot_.SectorsPerCluster) * boot_.BytesPerSector;
     }
@@ -22,8 +26,16 @@ public:
         Poke(Data, entry + 0x1A, 2, cluster);
     }
     void SetLink(std::uint32_t cluster, std::uint32_t value) {
+        const std::size_t table = std::size_t{boot_.ReservedSectors} * boot_.BytesPerSector;
+        if (boot_.FatType() == fkFat12) {
+            // Two entries share three bytes.
+            const std::size_t at = table + cluster * 3 / 2;
+            const std::uint32_t word = ByteView(Data).U16(at);
+            Poke(Data, at, 2, cluster % 2 == 0 ? (word & 0xF000) | (value & 0xFFF) : (word & 0xF) | (value << 4));
+            return;
+        }
         const std::size_t width = boot_.FatType() == fkFat32 ? 4 : 2;
-        Poke(Data, std::size_t{boot_.ReservedSectors} * boot_.BytesPerSector + cluster * width, width, value);
+        Poke(Data, table + cluster * width, width, value);
     }
     void PutEntry(std::size_t entry, std::string_view shortName, std::uint8_t attributes, std::uint32_t cluster) {
         PokeText(Data, entry, shortName);

@@ -195,16 +195,16 @@ std::optional<std::string> FatCheck::FaultOf(std::uint64_t place) const {
     return faults.empty() ? std::string() : PathOf(record) + " is damaged: " + Join(faults);
 }
 
-std::string FatCheck::UnclaimedText() const {
-    std::uint64_t unclaimed = 0;
+FatCheck::Unclaimed FatCheck::FindUnclaimed(std::size_t singleLimit) const {
+    Unclaimed unclaimed;
     for (std::uint32_t cluster = 2; fat_.IsDataCluster(cluster) && cluster < fat_.GetFatEntryCount(); ++cluster) {
-        if (fat_.IsInUse(cluster) && !IsClaimed(cluster))
-            ++unclaimed;
+        if (!fat_.IsInUse(cluster) || IsClaimed(cluster))
+            continue;
+        ++unclaimed.Clusters;
+        if (unclaimed.Single.size() < singleLimit && fat_.IsEndOfChain(fat_.GetFatEntry(cluster)))
+            unclaimed.Single.push_back(cluster);
     }
-    if (unclaimed == 0)
-        return {};
-    return FormatText("Names are missing: %d clusters (%s) are in use, but no file or folder claims them", unclaimed,
-                      FormatSize(static_cast<std::int64_t>(unclaimed * clusterBytes_)));
+    return unclaimed;
 }
 
 } // namespace partiscope

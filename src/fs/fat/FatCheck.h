@@ -61,8 +61,14 @@ public:
     /// own chain is left out, since its listing tells of that.
     std::optional<std::string> FaultOf(std::uint64_t place) const;
     bool IsClaimed(std::uint32_t cluster) const { return Claims(cluster) != 0; }
-    /// Empty when every cluster in use has a name.
-    std::string UnclaimedText() const;
+
+    struct Unclaimed {
+        std::uint64_t Clusters = 0;
+        /// The first few of them that are chains of one cluster, each of which may be an empty folder.
+        std::vector<std::uint32_t> Single;
+    };
+    /// The clusters in use that no live entry claims.
+    Unclaimed FindUnclaimed(std::size_t singleLimit) const;
 
 private:
     struct Record {

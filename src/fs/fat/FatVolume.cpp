@@ -15,6 +15,9 @@ constexpr std::size_t MaxFolderBytes = 65536 * FatEntryBytes;
 constexpr std::size_t MaxFoldersOfCluster = 4;
 constexpr int MaxLostFolderCandidates = 512;
 constexpr std::uint32_t MaxLostFolderClusters = 100;
+/// Of the clusters that no entry claims, so many are read to see whether they are empty folders.
+constexpr std::size_t MaxLooseFolders = 64;
+constexpr std::uint8_t DeletedEntryMark = 0xE5;
 
 void LogLine(std::string_view text) {
     ReportError(rmFAT, ErrorCode::None, {}, rlDebug, text);
@@ -86,10 +89,38 @@ std::uint32_t TFAT::FolderClusterLimit() const {
 }
 
 void TFAT::CheckVolume(bool wholeRoot) {
-    if (!check_)
+    if (!check_) {
         check_ = RunCheck();
-    if (const std::string unclaimed = check_->UnclaimedText(); wholeRoot && !unclaimed.empty())
-        ReportError(rmFAT, ErrorCode::None, {}, rlError, unclaimed);
+        unclaimed_.reset();
+    }
+    if (!wholeRoot)
+        return;
+    if (!unclaimed_)
+        unclaimed_ = UnclaimedText();
+    if (!unclaimed_->empty())
+        ReportError(rmFAT, ErrorCode::None, {}, rlError, *unclaimed_);
+}
+
+std::string TFAT::UnclaimedText() {
+    FatCheck::Unclaimed unclaimed = check_->FindUnclaimed(MaxLooseFolders);
+    // An empty folder whose entry is gone, as an interrupted rename or move can leave, has lost no file.
+    for (const std::uint32_t cluster : unclaimed.Single)
+        unclaimed.Clusters -= IsEmptyFolder(cluster) ? 1 : 0;
+    if (unclaimed.Clusters == 0)
+        return {};
+    return FormatText("Names are missing: %d clusters (%s) are in use, but no file or folder claims them",
+                      unclaimed.Clusters, FormatSize(static_cast<std::int64_t>(unclaimed.Clusters * GetClusterSize())));
+}
+
+bool TFAT::IsEmptyFolder(std::uint32_t cluster) {
+    Bytes data(GetClusterSize());
+    if (Disk().ReadBytes(data, Clusters().OffsetOf(cluster)) || !BeginsWithDots(data))
+        return false;
+    for (std::size_t at = 2 * FatEntryBytes; at < data.size() && data[at] != 0; at += FatEntryBytes) {
+        if (data[at] != DeletedEntryMark)
+            return false;
+    }
+    return true;
 }
 
 /// Walks the live folders as a file-system checker does. What it meets there is reported when a job meets it.

@@ -52,6 +52,8 @@ private:
     FolderBytes ReadFreedClusters(std::uint32_t first, std::uint32_t limit);
 
     std::unique_ptr<FatCheck> RunCheck();
+    std::string UnclaimedText();
+    bool IsEmptyFolder(std::uint32_t cluster);
     ClusterRuns OpenLiveFile(const EntryRef& file, std::uint32_t needed);
 
     /// Set by a successful `Mount`.
@@ -61,6 +63,7 @@ private:
     std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> foldersOfCluster_;
     /// Made by the first job that needs it, for the table as it is loaded.
     std::unique_ptr<FatCheck> check_;
+    std::optional<std::string> unclaimed_;
 };
 
 } // namespace partiscope

@@ -1,0 +1,124 @@
+#include "support/FatEditor.h"
+#include "support/VolumeBench.h"
+
+namespace partiscope {
+namespace {
+
+using testing::Contains;
+using testing::HasSubstr;
+using testing::IsEmpty;
+
+class FatCheckOf : public VolumeBench, public testing::WithParamInterface<int> {
+protected:
+    /// Files of three and two clusters, a long name, two folders of one cluster, and a deleted file of three clusters
+    /// whose first cluster a later file has taken, as on a card that has been used.
+    FatEditor Volume() {
+        FatImage image({.Bits = GetParam(), .Size = GetParam() == 12 ? 1440 * KiB : 0});
+        image.Add("AAA", Noise(1500)).Add("BBB", Prose(1000)).Add("Long name.txt", "long");
+        image.Add("ONE/INSIDE", "1").Add("TWO/WITHIN", "2");
+        image.Add("GONE", Noise(1536, 7)).Delete("GONE");
+        // FAT32 keeps a hint where free clusters begin, which would pass over those of GONE.
+        if (GetParam() == 32)
+            WriteAt(image.File(), 512 + 492, std::string_view("\2\0\0\0", 4));
+        image.Add("ONE/LATER", "taken");
+        return FatEditor(image);
+    }
+
+    /// What a job that takes in the whole volume is told: every file is read and every folder listed.
+    std::vector<std::string> Vouch(const Bytes& volume) {
+        EXPECT_TRUE(Open(volume));
+        volumes.CheckVolume(0, true);
+        for (const TFsFindData& entry : List()) {
+            if (!entry.IsFolder())
+                Read(entry);
+            for (const TFsFindData& inner : entry.IsFolder() ? List(entry.FileName) : std::vector<TFsFindData>())
+                Read(inner);
+        }
+        return reports.Errors;
+    }
+};
+
+TEST_P(FatCheckOf, ASoundVolumeOnlyWarnsOfDeletedFilesWhosePlaceIsTaken) {
+    const FatEditor fat = Volume();
+    EXPECT_THAT(Vouch(fat.Data), IsEmpty());
+    EXPECT_THAT(reports.Warnings, Contains(HasSubstr("Only 0 of the 3 clusters of the file can be had: cluster " +
+                                                     std::to_string(fat.ClusterOf("LATER      ")))));
+}
+
+TEST_P(FatCheckOf, WhatACheckerSeesIsNamed) {
+    const FatEditor sound = Volume();
+    const std::uint32_t a = sound.ClusterOf("AAA        ");
+    const std::uint32_t one = sound.ClusterOf("ONE        ");
+    const std::uint32_t two = sound.ClusterOf("TWO        ");
+    const struct {
+        const char* Name;
+        std::function<void(FatEditor&)> Damage;
+        std::vector<std::string> Named;
+    } rows[] = {
+        {"two files that begin on one cluster",
+         [&](FatEditor& fat) { fat.SetCluster(fat.EntryOf("BBB        "), a); },
+         {R"(\AAA is damaged: it shares cluster)", R"(\BBB is damaged: its chain of clusters is longer)"}},
+        {"a file that begins inside another",
+         [&](FatEditor& fat) { fat.SetCluster(fat.EntryOf("BBB        "), a + 1); },
+         {R"(\AAA is damaged: it shares cluster)", R"(\BBB is damaged: it shares cluster)"}},
+        {"a folder whose chain runs on into another",
+         [&](FatEditor& fat) { fat.SetLink(one, two); },
+         {R"(\ONE is damaged: it shares cluster)", R"(\TWO is damaged: it shares cluster)"}},
+        {"a file whose chain is longer than its size",
+         [&](FatEditor& fat) { Poke(fat.Data, fat.EntryOf("AAA        ") + 0x1C, 4, 1024); },
+         {R"(\AAA is damaged: its chain of clusters is longer than it needs, after 2 of 2)"}},
+        {"two live entries of one name",
+         [&](FatEditor& fat) { PokeText(fat.Data, fat.EntryOf("BBB        "), "AAA"); },
+         {R"(\AAA is damaged: another entry of its folder has its name)"}},
+        {"a long name that is not its own",
+         [&](FatEditor& fat) { PokeText(fat.Data, fat.EntryOf("LONGNA~1TXT"), "LONGNB"); },
+         {R"(\LONGNB~1.TXT is damaged: its long name is lost)"}},
+        {"a file that has lost its name",
+         [&](FatEditor& fat) { PokeText(fat.Data, fat.EntryOf("BBB        "), "\xE5"); },
+         {"Names are missing: 2 clusters"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        FatEditor fat = sound;
+        row.Damage(fat);
+        const std::vector<std::string> errors = Vouch(fat.Data);
+        for (const std::string& named : row.Named)
+            EXPECT_THAT(errors, Contains(HasSubstr(named)));
+        EXPECT_THAT(errors, testing::Not(Contains(HasSubstr(ErrorText(ErrorCode::Read)))));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Made, FatCheckOf, testing::Values(12, 16, 32),
+                         [](const auto& row) { return "Fat" + std::to_string(row.param); });
+
+using FatCheck = VolumeBench;
+
+TEST_F(FatCheck, ListingAFolderDoesNotWaitForTheCheck) {
+    FatEditor fat(FatImage({.Bits = 16}).Add("AAA", Noise(1500)).Add("BBB", Prose(1000)));
+    fat.SetCluster(fat.EntryOf("BBB        "), fat.ClusterOf("AAA        "));
+    ASSERT_TRUE(Open(fat.Data));
+    std::size_t reads = 0;
+    Disk().OnRead = [&](std::uint64_t, std::size_t) { ++reads; };
+    EXPECT_EQ(List().size(), 2U);
+    EXPECT_EQ(reads, 1U);
+    EXPECT_TRUE(reports.Quiet());
+}
+
+TEST_F(FatCheck, BadTablesEndTheCheck) {
+    FatEditor fat(FatImage({.Bits = 32}).Add("LOOP/DEEP/FILE", Noise(2000)).Add("OTHER", "1"));
+    const std::uint32_t loop = fat.ClusterOf("LOOP       ");
+    const std::uint32_t deep = fat.ClusterOf("DEEP       ");
+    // The folder holds its own parent, and the file's chain leads round in circles and off the volume.
+    fat.SetCluster(fat.EntryOf("FILE       "), loop);
+    fat.SetLink(deep, loop);
+    fat.SetLink(fat.ClusterOf("OTHER      "), 0x0FFFFFF0);
+    ASSERT_TRUE(Open(fat.Data));
+    volumes.CheckVolume(0, true);
+    Read("LOOP/DEEP/FILE");
+    Read("OTHER");
+    EXPECT_THAT(reports.Errors, Contains(HasSubstr(R"(\LOOP\DEEP\FILE is damaged)")));
+    EXPECT_THAT(reports.Errors, Contains(HasSubstr(R"(\OTHER is damaged: its chain of clusters leads off)")));
+}
+
+} // namespace
+} // namespace partiscope
