@@ -1,6 +1,5 @@
 #include "fs/ImageWriter.h"
 
-#include "disk/PartitionTypes.h"
 #include "foundation/ByteView.h"
 #include "foundation/Format.h"
 #include "foundation/Report.h"
@@ -34,18 +33,12 @@ std::uint64_t SectorsPerBlock(std::uint64_t sectors) {
     return sectors < 400000 ? 1024 : 8192;
 }
 
-/// NTFS does not count the copy of its boot sector that follows it. A partition's size does.
-std::int64_t BytesOfVolume(const TPartitionTable& table, const TPartitionEntry& entry) {
-    const auto size = static_cast<std::int64_t>(entry.ByteCount());
-    const bool backupFollows = entry.Kind == ekVolumeImage && IsNTFSType(entry.Type) && size > 0 &&
-                               table.GetDiskSize(entry.DiskID) >= size + entry.BytesPerSector;
-    return size + (backupFollows ? entry.BytesPerSector : 0);
-}
-
 std::optional<Region> ChooseRegion(const TPartitionTable& table, const TPartitionEntry& entry,
                                    const ImageRequest& request) {
-    const bool wholeSource = request.IsDisk || entry.Kind == ekRemovableVolume;
-    const std::int64_t size = wholeSource ? table.GetDiskSize(entry.DiskID) : BytesOfVolume(table, entry);
+    // A volume image is copied whole: its boot sector's count may be damaged, and need not reach the file's end.
+    const bool wholeSource = request.IsDisk || entry.Kind == ekRemovableVolume || entry.Kind == ekVolumeImage;
+    const std::int64_t size =
+        wholeSource ? table.GetDiskSize(entry.DiskID) : static_cast<std::int64_t>(entry.ByteCount());
     const bool sizeKnown = size > 0;
     if (!sizeKnown && request.SectorCount == AllSectors) {
         ReportFailure({});

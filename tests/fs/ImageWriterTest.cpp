@@ -71,14 +71,29 @@ TEST_F(ImageWriter, CopiesAPartitionOfADiskWithLargeSectors) {
     EXPECT_TRUE(SameBytes(ReadText(target), Noise(16 * 512)));
 }
 
-TEST_F(ImageWriter, CopiesTheBackupBootSectorOfAnNtfsVolumeImageThatHasIt) {
-    for (const auto& [fixture, cut] : {std::pair("ntfs", 0), std::pair("ntfs-4k-sectors", 0), std::pair("ntfs", 512)}) {
-        Bytes volume = LoadFixture(fixture);
-        volume.resize(volume.size() - cut);
+TEST_F(ImageWriter, CopiesAllOfAVolumeImageWhateverItsBootSectorCounts) {
+    Bytes miscounted = FatImage().Data();
+    Poke(miscounted, 19, 2, 100);
+    Poke(miscounted, 32, 4, 0);
+    Bytes unevenEnd = FatImage().Data();
+    const std::string tail = Noise(100);
+    unevenEnd.insert(unevenEnd.end(), tail.begin(), tail.end());
+    Bytes withoutBackup = LoadFixture("ntfs");
+    withoutBackup.resize(withoutBackup.size() - 512);
+    const std::pair<const char*, Bytes> rows[] = {
+        {"ntfs", LoadFixture("ntfs")},
+        {"ntfs with large sectors", LoadFixture("ntfs-4k-sectors")},
+        {"ntfs without its backup boot sector", withoutBackup},
+        {"fat that counts 100 sectors", miscounted},
+        {"fat that ends in the middle of a sector", unevenEnd},
+    };
+    for (const auto& [name, volume] : rows) {
+        SCOPED_TRACE(name);
         ASSERT_TRUE(volumes.Table().AddImage(WriteBytes(temp / "volume.img", volume)));
         EXPECT_TRUE(volumes.CreateImage({volumes.Table().Count() - 1, false, target}));
-        EXPECT_TRUE(SameBytes(ReadText(target), ByteView(volume).Text())) << fixture;
+        EXPECT_TRUE(SameBytes(ReadText(target), ByteView(volume).Text()));
     }
+    EXPECT_TRUE(reports.Quiet());
 }
 
 TEST_F(ImageWriter, RefusesImpossibleRegions) {
