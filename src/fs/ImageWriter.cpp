@@ -1,19 +1,23 @@
 #include "fs/ImageWriter.h"
 
-#include "disk/PartitionTypes.h"
 #include "foundation/ByteView.h"
 #include "foundation/Format.h"
 #include "foundation/Report.h"
 
-#include <utility>
+#include <limits>
 
 namespace partiscope {
 namespace {
 
-/// Sectors counted from the start of the source's disk or image file.
+/// A copy as asked for, counted from the start of the source's disk or image file.
 struct Region {
+    /// Both in 512-byte sectors.
     std::uint64_t First = 0;
-    std::uint64_t Count = 0;
+    std::uint64_t Sectors = 0;
+    /// What the source's size holds of them. It ends in the middle of a sector where an image file does.
+    std::uint64_t Bytes = 0;
+    /// What makes the copy whole: all of its sectors, or all of the source when everything up to its end was asked for.
+    std::uint64_t Wanted = 0;
 };
 
 void ReportFailure(std::string_view text, std::error_code error = {}) {
@@ -29,20 +33,13 @@ std::uint64_t SectorsPerBlock(std::uint64_t sectors) {
     return sectors < 400000 ? 1024 : 8192;
 }
 
-/// NTFS does not count the copy of its boot sector that follows it. A partition's size does.
-std::int64_t BytesOfVolume(const TPartitionTable& table, const TPartitionEntry& entry) {
-    const auto size = static_cast<std::int64_t>(entry.ByteCount());
-    const bool backupFollows = entry.Kind == ekVolumeImage && IsNTFSType(entry.Type) && size > 0 &&
-                               table.GetDiskSize(entry.DiskID) >= size + entry.BytesPerSector;
-    return size + (backupFollows ? entry.BytesPerSector : 0);
-}
-
 std::optional<Region> ChooseRegion(const TPartitionTable& table, const TPartitionEntry& entry,
                                    const ImageRequest& request) {
-    const bool wholeMedium = request.IsDisk || entry.Kind == ekRemovableVolume;
-    const std::int64_t size = wholeMedium ? table.GetDiskSize(entry.DiskID) : BytesOfVolume(table, entry);
-    const std::int64_t sectors = size / StandardSector;
-    const bool sizeKnown = sectors > 0;
+    // A volume image is copied whole: its boot sector's count may be damaged, and need not reach the file's end.
+    const bool wholeSource = request.IsDisk || entry.Kind == ekRemovableVolume || entry.Kind == ekVolumeImage;
+    const std::int64_t size =
+        wholeSource ? table.GetDiskSize(entry.DiskID) : static_cast<std::int64_t>(entry.ByteCount());
+    const bool sizeKnown = size > 0;
     if (!sizeKnown && request.SectorCount == AllSectors) {
         ReportFailure({});
         ReportError(rmNone, ErrorCode::None, {}, rlWarning, LngText(Msg::UnknownDiskSize));
@@ -50,17 +47,22 @@ std::optional<Region> ChooseRegion(const TPartitionTable& table, const TPartitio
     }
 
     // Without a size the user's word is taken, as far as byte offsets can count.
-    const std::int64_t end = sizeKnown ? sectors : std::int64_t{1} << 53;
-    if (request.StartSector < 0 || request.StartSector >= end || request.SectorCount == 0 ||
-        request.SectorCount < AllSectors) {
+    const auto end = static_cast<std::uint64_t>(sizeKnown ? size : std::int64_t{1} << 62);
+    const std::uint64_t endSector = (end + StandardSector - 1) / StandardSector;
+    if (request.StartSector < 0 || static_cast<std::uint64_t>(request.StartSector) >= endSector ||
+        request.SectorCount == 0 || request.SectorCount < AllSectors) {
         ReportFailure(FormatText("Begin from sector: %d  Sectors count: %d", request.StartSector, request.SectorCount));
         return std::nullopt;
     }
-    const std::int64_t rest = end - request.StartSector;
-    const std::uint64_t base = wholeMedium ? 0 : entry.StartByte() / StandardSector;
-    return Region{
-        base + static_cast<std::uint64_t>(request.StartSector),
-        static_cast<std::uint64_t>(request.SectorCount == AllSectors ? rest : std::min(rest, request.SectorCount))};
+    const auto start = static_cast<std::uint64_t>(request.StartSector);
+    const std::uint64_t rest = end - start * StandardSector;
+    const std::uint64_t sectors =
+        request.SectorCount == AllSectors ? endSector - start : static_cast<std::uint64_t>(request.SectorCount);
+    const std::uint64_t wanted = request.SectorCount == AllSectors ? rest
+                                 : sectors > rest / StandardSector ? std::numeric_limits<std::uint64_t>::max()
+                                                                   : sectors * StandardSector;
+    const std::uint64_t base = wholeSource ? 0 : entry.StartByte() / StandardSector;
+    return Region{base + start, sectors, std::min(rest, wanted), wanted};
 }
 
 bool PrepareFolder(host::Files& files, const std::filesystem::path& folder, std::uint64_t bytes,
@@ -83,16 +85,17 @@ public:
         : source_(source), region_(region), fileName_(fileName), progress_(progress) {}
 
     bool WriteTo(host::OutputFile& image) {
-        const std::uint64_t blockSectors = SectorsPerBlock(region_.Count);
+        const std::uint64_t blockBytes =
+            SectorsPerBlock((region_.Bytes + StandardSector - 1) / StandardSector) * StandardSector;
         Bytes memory;
-        const MutableBytes buffer = PageAligned(memory, blockSectors * StandardSector);
+        const MutableBytes buffer = PageAligned(memory, blockBytes);
         std::error_code error;
-        while (done_ < region_.Count && !error && !stopped_) {
-            const auto block = buffer.first(std::min(blockSectors, region_.Count - done_) * StandardSector);
+        while (!Finished() && !error && !stopped_) {
+            const auto block = buffer.first(std::min(blockBytes, region_.Bytes - done_));
             const std::size_t count = ReadBlock(block);
             error = image.Write(block.first(count));
-            done_ += count / StandardSector;
-            if (done_ < region_.Count && !error)
+            done_ += count;
+            if (!Finished() && !error)
                 GoOn();
         }
         if (const auto closeError = image.Close(); !error)
@@ -101,46 +104,60 @@ public:
             ReportFailure(fileName_, error);
         else if (stopped_)
             ReportError(rmNone, ErrorCode::None, {}, rlWarning, LngText(Msg::ImageAborted));
-        return !error && !stopped_ && intact_;
+        else if (done_ < region_.Wanted)
+            ReportShortfall();
+        return !error && !stopped_ && intact_ && done_ == region_.Wanted;
     }
 
 private:
+    bool Finished() const { return done_ == region_.Bytes || sourceEnded_; }
+
     bool GoOn() {
-        stopped_ = stopped_ || !progress_(static_cast<int>(done_ * 100 / region_.Count), fileName_);
+        // In sectors, which cannot overflow when multiplied by 100.
+        const std::uint64_t percent =
+            done_ / StandardSector * 100 / std::max<std::uint64_t>(1, region_.Bytes / StandardSector);
+        stopped_ = stopped_ || !progress_(static_cast<int>(percent), fileName_);
         return !stopped_;
     }
 
-    /// Fills the block, unless the user stops the slow reading of a damaged one. Returns the bytes filled.
+    std::uint64_t Offset() const { return region_.First * StandardSector + done_; }
+
+    /// Fills the block as far as the source reaches, unless the user stops the slow reading of a damaged one. Returns
+    /// the bytes filled.
     std::size_t ReadBlock(MutableBytes block) {
-        const std::uint64_t first = region_.First + done_;
-        if (const auto count = source_.ReadAt(first * StandardSector, block)) {
-            // One report for a source that ends early, however much of it is missing.
-            if (*count < block.size() && !std::exchange(sourceEnded_, true))
-                ReportLost(first + *count / StandardSector, SectorNotFound());
-            std::ranges::fill(block.subspan(*count), 0);
-            return block.size();
+        if (const auto count = source_.ReadAt(Offset(), block)) {
+            sourceEnded_ = *count < block.size();
+            return *count;
         }
-        LogDebug(FormatText("Try to read with buffer size 512 bytes. StartSector:%d", first));
+        LogDebug(FormatText("Try to read with buffer size 512 bytes. StartSector:%d", Offset() / StandardSector));
         std::size_t at = 0;
-        for (; at < block.size() && GoOn(); at += StandardSector) {
-            const MutableBytes sector = block.subspan(at, StandardSector);
-            if (const auto error = ReadRaw(source_, first * StandardSector + at, sector)) {
+        while (at < block.size() && !sourceEnded_ && GoOn()) {
+            const MutableBytes sector = block.subspan(at, std::min<std::size_t>(StandardSector, block.size() - at));
+            const auto count = source_.ReadAt(Offset() + at, sector);
+            if (!count) {
                 std::ranges::fill(sector, 0);
-                ReportLost(first + at / StandardSector, error);
+                intact_ = false;
+                ReportError(rmNone, ErrorCode::Read, count.Error(), rlError,
+                            FormatText("Sector: %d", (Offset() + at) / StandardSector));
             }
+            sourceEnded_ = count && *count < sector.size();
+            at += count ? *count : sector.size();
         }
         return at;
     }
 
-    void ReportLost(std::uint64_t sector, std::error_code error) {
-        intact_ = false;
-        ReportError(rmNone, ErrorCode::Read, error, rlError, FormatText("Sector: %d", sector));
+    /// Zeros in place of the missing end would pass for data in every later use of the image.
+    void ReportShortfall() const {
+        const std::uint64_t whole = done_ / StandardSector;
+        ReportFailure(FormatText("The source ends at sector %d: %d of the %d sectors asked for are not there",
+                                 region_.First + whole, region_.Sectors - whole, region_.Sectors));
     }
 
     host::Source& source_;
     Region region_;
     const std::string& fileName_;
     const TProgressCallback& progress_;
+    /// In bytes.
     std::uint64_t done_ = 0;
     bool intact_ = true;
     bool sourceEnded_ = false;
@@ -168,7 +185,7 @@ bool WriteImage(Drives& drives, host::Files& files, const TPartitionTable& table
         return table.IsSource(fileName) || files.KindOf(fileName) == host::PathKind::Other;
     };
     const std::filesystem::path folder = std::filesystem::absolute(fileName).parent_path();
-    if (!isForbidden() && !PrepareFolder(files, folder, region->Count * StandardSector, sourceName))
+    if (!isForbidden() && !PrepareFolder(files, folder, region->Bytes, sourceName))
         return false;
     // Asked again, because a path through the new folders can lead back to a source.
     if (isForbidden()) {

@@ -19,8 +19,9 @@ struct ImageRequest {
     std::int64_t SectorCount = AllSectors;
 };
 
-/// Copies sectors into an image file, with zeros for those that cannot be read. True only when every sector was read
-/// and written; a failure or a stop has been reported, and leaves what was written so far.
+/// Copies sectors into an image file, with zeros for those that cannot be read. The image ends where the source does.
+/// True only when every sector asked for was there and was read and written; a shortfall, a failure or a stop has been
+/// reported, and leaves what was written so far.
 bool WriteImage(Drives& drives, host::Files& files, const TPartitionTable& table, const ImageRequest& request,
                 const TProgressCallback& progress);
 

@@ -52,7 +52,6 @@ TEST_F(ImageWriter, CopiesDisksPartitionsAndRegions) {
         {"a partition", false, 0, AllSectors, Sectors(PartitionGap, FirstSectors)},
         {"a region of the disk", true, 3, 7, Sectors(3, 7)},
         {"the rest of a partition", false, 99, AllSectors, Sectors(PartitionGap + 99, 1)},
-        {"a region that would leave its partition", false, 90, 50, Sectors(PartitionGap + 90, 10)},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.Name);
@@ -72,14 +71,29 @@ TEST_F(ImageWriter, CopiesAPartitionOfADiskWithLargeSectors) {
     EXPECT_TRUE(SameBytes(ReadText(target), Noise(16 * 512)));
 }
 
-TEST_F(ImageWriter, CopiesTheBackupBootSectorOfAnNtfsVolumeImageThatHasIt) {
-    for (const auto& [fixture, cut] : {std::pair("ntfs", 0), std::pair("ntfs-4k-sectors", 0), std::pair("ntfs", 512)}) {
-        Bytes volume = LoadFixture(fixture);
-        volume.resize(volume.size() - cut);
+TEST_F(ImageWriter, CopiesAllOfAVolumeImageWhateverItsBootSectorCounts) {
+    Bytes miscounted = FatImage().Data();
+    Poke(miscounted, 19, 2, 100);
+    Poke(miscounted, 32, 4, 0);
+    Bytes unevenEnd = FatImage().Data();
+    const std::string tail = Noise(100);
+    unevenEnd.insert(unevenEnd.end(), tail.begin(), tail.end());
+    Bytes withoutBackup = LoadFixture("ntfs");
+    withoutBackup.resize(withoutBackup.size() - 512);
+    const std::pair<const char*, Bytes> rows[] = {
+        {"ntfs", LoadFixture("ntfs")},
+        {"ntfs with large sectors", LoadFixture("ntfs-4k-sectors")},
+        {"ntfs without its backup boot sector", withoutBackup},
+        {"fat that counts 100 sectors", miscounted},
+        {"fat that ends in the middle of a sector", unevenEnd},
+    };
+    for (const auto& [name, volume] : rows) {
+        SCOPED_TRACE(name);
         ASSERT_TRUE(volumes.Table().AddImage(WriteBytes(temp / "volume.img", volume)));
         EXPECT_TRUE(volumes.CreateImage({volumes.Table().Count() - 1, false, target}));
-        EXPECT_TRUE(SameBytes(ReadText(target), ByteView(volume).Text())) << fixture;
+        EXPECT_TRUE(SameBytes(ReadText(target), ByteView(volume).Text()));
     }
+    EXPECT_TRUE(reports.Quiet());
 }
 
 TEST_F(ImageWriter, RefusesImpossibleRegions) {
@@ -142,14 +156,93 @@ TEST_F(ImageWriter, BadSectorsBecomeZerosWithAReportEach) {
     EXPECT_THAT(reports.Errors, ElementsAre(EndsWith("Sector: 64"), EndsWith("Sector: 70")));
 }
 
-TEST_F(ImageWriter, ASourceThatEndsEarlyIsFilledUpWithOneReport) {
-    Disk().Data.resize(200 * 512);
-    std::string expected = Sectors(2 * PartitionGap + FirstSectors);
-    expected.resize(SecondSectors * 512);
+TEST_F(ImageWriter, EndsWhereTheSourceEndsAndSaysHowMuchIsMissing) {
+    const Bytes whole = Disk().Data;
+    const std::uint64_t diskEnd = whole.size() / 512;
+    ASSERT_EQ(diskEnd, 4217U);
+    const std::uint64_t secondStart = 2 * PartitionGap + FirstSectors;
+    const std::string blankedAt190 = Sectors(secondStart, 84).replace((190 - secondStart) * 512, 512, 512, '\0');
+    const struct {
+        const char* Name;
+        int Index;
+        bool IsDisk;
+        std::int64_t Start, Count;
+        /// What is left of the disk, and whether its size can be found out.
+        std::uint64_t DataSectors;
+        bool SizeKnown;
+        std::set<std::uint64_t> BadSectors;
+        std::string Expected;
+        std::vector<std::string> Errors;
+    } rows[] = {
+        {"a partition that the disk's end cuts",
+         1,
+         false,
+         0,
+         AllSectors,
+         200,
+         true,
+         {},
+         Sectors(secondStart, 84),
+         {"The source ends at sector 200: 4017 of the 4101 sectors asked for are not there"}},
+        {"a bad sector just before the end",
+         1,
+         false,
+         0,
+         AllSectors,
+         200,
+         true,
+         {190},
+         blankedAt190,
+         {"Sector: 190", "The source ends at sector 200: 4017 of the 4101 sectors asked for are not there"}},
+        {"a region that would leave its partition",
+         0,
+         false,
+         90,
+         50,
+         diskEnd,
+         true,
+         {},
+         Sectors(PartitionGap + 90, 10),
+         {"The source ends at sector 108: 40 of the 50 sectors asked for are not there"}},
+        {"a region that would leave the disk",
+         0,
+         true,
+         4210,
+         100,
+         diskEnd,
+         true,
+         {},
+         Sectors(4210),
+         {"The source ends at sector 4217: 93 of the 100 sectors asked for are not there"}},
+        {"a region of a disk of unknown size",
+         0,
+         true,
+         150,
+         100,
+         200,
+         false,
+         {},
+         Sectors(150, 50),
+         {"The source ends at sector 200: 50 of the 100 sectors asked for are not there"}},
+    };
+    int readsPastTheEnd = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        reports.Clear();
+        Disk().Data = whole;
+        Disk().Data.resize(row.DataSectors * 512);
+        Disk().GeometryError = row.SizeKnown ? std::error_code() : std::make_error_code(std::errc::io_error);
+        Disk().BadSectors = row.BadSectors;
+        readsPastTheEnd = 0;
+        Disk().OnRead = [&](std::uint64_t offset, std::size_t) { readsPastTheEnd += offset >= Disk().Data.size(); };
 
-    EXPECT_FALSE(volumes.CreateImage({1, false, target}));
-    EXPECT_TRUE(SameBytes(ReadText(target), expected));
-    EXPECT_THAT(reports.Errors, ElementsAre(EndsWith("Sector: 200")));
+        EXPECT_FALSE(volumes.CreateImage({row.Index, row.IsDisk, target, row.Start, row.Count}));
+        EXPECT_TRUE(SameBytes(ReadText(target), row.Expected));
+        ASSERT_EQ(reports.Errors.size(), row.Errors.size());
+        for (std::size_t i = 0; i < row.Errors.size(); ++i)
+            EXPECT_THAT(reports.Errors[i], testing::HasSubstr(row.Errors[i]));
+        EXPECT_LE(readsPastTheEnd, 1);
+    }
 }
 
 TEST_F(ImageWriter, AFailedWriteOrCloseIsReportedAndEndsTheProgress) {
