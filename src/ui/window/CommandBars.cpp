@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLayout>
 #include <QMenuBar>
+#include <QPointer>
 #include <QProxyStyle>
 #include <QShortcut>
 #include <QStyleOptionMenuItem>
@@ -38,10 +39,13 @@ public:
 };
 
 /// What the menu bar leaves to the toolkit's walk: F10 does what a tap of Alt does, and while the bar is reached
-/// from the keyboard, a click elsewhere leaves it as Esc does, also on a control that takes no focus.
+/// from the keyboard, a click elsewhere leaves it as Esc does, also on a control that takes no focus. The bar holds the
+/// focus only to be walked: when the window is active again, the keys go where they went before.
 class MenuBarKeys final : public QObject {
 public:
-    explicit MenuBarKeys(QMenuBar& bar) : QObject(&bar), bar_(bar) { bar.installEventFilter(this); }
+    explicit MenuBarKeys(QMenuBar& bar) : QObject(&bar), bar_(bar) {
+        connect(qApp, &QApplication::focusChanged, this, &MenuBarKeys::FocusChanged);
+    }
 
     /// The bar hears of a tap through the window, and an open menu by itself.
     void TapAlt() const {
@@ -55,36 +59,38 @@ public:
     void Watch(QMenu& menu) { menu.installEventFilter(this); }
 
     bool eventFilter(QObject* watched, QEvent* event) override {
-        switch (event->type()) {
-        case QEvent::FocusIn:
-            if (watched == &bar_)
-                QCoreApplication::instance()->installEventFilter(this);
-            return false;
-        case QEvent::FocusOut:
-            if (watched == &bar_)
-                QCoreApplication::instance()->removeEventFilter(this);
-            return false;
-        case QEvent::MouseButtonPress:
+        if (event->type() == QEvent::MouseButtonPress) {
             if (auto* control = qobject_cast<QWidget*>(watched);
                 control != nullptr && control != &bar_ && !bar_.isAncestorOf(control) &&
                 QApplication::activePopupWidget() == nullptr && bar_.hasFocus()) {
                 QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
                 QCoreApplication::sendEvent(&bar_, &escape);
             }
-            return false;
-        case QEvent::KeyPress: {
-            if (qobject_cast<QMenu*>(watched) == nullptr || dynamic_cast<QKeyEvent&>(*event).key() != Qt::Key_F10)
-                return false;
+        } else if (event->type() == QEvent::KeyPress && qobject_cast<QMenu*>(watched) != nullptr &&
+                   dynamic_cast<QKeyEvent&>(*event).key() == Qt::Key_F10) {
             QKeyEvent alt(QEvent::KeyPress, Qt::Key_Alt, Qt::NoModifier);
             QCoreApplication::sendEvent(watched, &alt);
             return true;
         }
-        default: return false;
-        }
+        return false;
     }
 
 private:
+    void FocusChanged(QWidget* old, QWidget* now) {
+        if (old == &bar_)
+            qApp->removeEventFilter(this);
+        if (now != &bar_)
+            return;
+        // Clicks go to whatever is under the pointer, not to the focus.
+        qApp->installEventFilter(this);
+        if (old != nullptr)
+            returnTo_ = old;
+        else if (bar_.activeAction() == nullptr && returnTo_ != nullptr)
+            returnTo_->setFocus(Qt::ActiveWindowFocusReason);
+    }
+
     QMenuBar& bar_;
+    QPointer<QWidget> returnTo_;
 };
 
 } // namespace

@@ -120,6 +120,21 @@ TEST_F(MenuKeys, AClickElsewhereLeavesTheBarAlsoWhereItTakesNoFocus) {
     EXPECT_FALSE(Bar().hasFocus());
 }
 
+TEST_F(MenuKeys, LeavingTheWindowLeavesTheBarAndComingBackGivesTheKeysBack) {
+    Start();
+    QWidget* before = window->focusWidget();
+    Key(Qt::Key_F10);
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QApplication::processEvents();
+    EXPECT_EQ(Highlighted(), "");
+    EXPECT_EQ(window->focusWidget(), before);
+}
+
 TEST_F(MenuKeys, F10AndAltReachNoMenuWhileADialogIsUp) {
     Start();
     Expect([this](QWidget& dialog) {
