@@ -38,16 +38,16 @@ public:
     }
 };
 
-/// What the menu bar leaves to the toolkit's walk: F10 does what a tap of Alt does, and while the bar is reached
-/// from the keyboard, a click elsewhere leaves it as Esc does, also on a control that takes no focus. The bar holds the
-/// focus only to be walked: when the window is active again, the keys go where they went before.
+/// What the menu bar leaves to the toolkit's walk: F10 does what a tap of Alt does, also in an open menu, and while the
+/// bar is reached from the keyboard, a click elsewhere leaves it as Esc does, also on a control that takes no focus.
+/// The bar holds the focus only to be walked: when the window is active again, the keys go where they went before.
 class MenuBarKeys final : public QObject {
 public:
     explicit MenuBarKeys(QMenuBar& bar) : QObject(&bar), bar_(bar) {
         connect(qApp, &QApplication::focusChanged, this, &MenuBarKeys::FocusChanged);
     }
 
-    /// The bar hears of a tap through the window, and an open menu by itself.
+    /// The bar hears of a tap through its window.
     void TapAlt() const {
         // As the keyboard reports them: each with the modifiers that were down before.
         QKeyEvent press(QEvent::ShortcutOverride, Qt::Key_Alt, Qt::NoModifier);
