@@ -3,11 +3,97 @@
 #include "ui/common/Artwork.h"
 #include "ui/common/Captions.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLayout>
 #include <QMenuBar>
+#include <QPointer>
+#include <QProxyStyle>
+#include <QShortcut>
+#include <QStyleOptionMenuItem>
 #include <QToolButton>
 
 namespace partiscope {
+namespace {
+
+/// The menu bar's keyboard walk, over whatever style the desktop gives. The toolkit has the walk, but not every style
+/// turns it on, and some draw a menu as highlighted only while it is open.
+class MenuBarStyle final : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override {
+        return hint == SH_MenuBar_AltKeyNavigation ? 1 : QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+
+    /// The bar has the focus only while it is reached from the keyboard.
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+        const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+        if (element != CE_MenuBarItem || item == nullptr || !(item->state & State_Selected) || widget == nullptr ||
+            !widget->hasFocus())
+            return QProxyStyle::drawControl(element, option, painter, widget);
+        QStyleOptionMenuItem highlighted = *item;
+        highlighted.state |= State_Sunken;
+        QProxyStyle::drawControl(element, &highlighted, painter, widget);
+    }
+};
+
+/// What the menu bar leaves to the toolkit's walk: F10 does what a tap of Alt does, also in an open menu, and while the
+/// bar is reached from the keyboard, a click elsewhere leaves it as Esc does, also on a control that takes no focus.
+/// The bar holds the focus only to be walked: when the window is active again, the keys go where they went before.
+class MenuBarKeys final : public QObject {
+public:
+    explicit MenuBarKeys(QMenuBar& bar) : QObject(&bar), bar_(bar) {
+        connect(qApp, &QApplication::focusChanged, this, &MenuBarKeys::FocusChanged);
+    }
+
+    /// The bar hears of a tap through its window.
+    void TapAlt() const {
+        // As the keyboard reports them: each with the modifiers that were down before.
+        QKeyEvent press(QEvent::ShortcutOverride, Qt::Key_Alt, Qt::NoModifier);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Alt, Qt::AltModifier);
+        QCoreApplication::sendEvent(bar_.window(), &press);
+        QCoreApplication::sendEvent(bar_.window(), &release);
+    }
+
+    void Watch(QMenu& menu) { menu.installEventFilter(this); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonPress) {
+            if (auto* control = qobject_cast<QWidget*>(watched);
+                control != nullptr && control != &bar_ && !bar_.isAncestorOf(control) &&
+                QApplication::activePopupWidget() == nullptr && bar_.hasFocus()) {
+                QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                QCoreApplication::sendEvent(&bar_, &escape);
+            }
+        } else if (event->type() == QEvent::KeyPress && qobject_cast<QMenu*>(watched) != nullptr &&
+                   dynamic_cast<QKeyEvent&>(*event).key() == Qt::Key_F10) {
+            QKeyEvent alt(QEvent::KeyPress, Qt::Key_Alt, Qt::NoModifier);
+            QCoreApplication::sendEvent(watched, &alt);
+            return true;
+        }
+        return false;
+    }
+
+private:
+    void FocusChanged(QWidget* old, QWidget* now) {
+        if (old == &bar_)
+            qApp->removeEventFilter(this);
+        if (now != &bar_)
+            return;
+        // Clicks go to whatever is under the pointer, not to the focus.
+        qApp->installEventFilter(this);
+        if (old != nullptr)
+            returnTo_ = old;
+        else if (bar_.activeAction() == nullptr && returnTo_ != nullptr)
+            returnTo_->setFocus(Qt::ActiveWindowFocusReason);
+    }
+
+    QMenuBar& bar_;
+    QPointer<QWidget> returnTo_;
+};
+
+} // namespace
 
 /// An item without a caption or an image is a separator; one without a command opens the layout submenu.
 struct CommandBars::Item {
@@ -128,9 +214,20 @@ void CommandBars::BuildMainMenu() {
         Action("miUmount").setEnabled(state.ImageSelected && state.Allows(Command::UnmountImage));
     });
     QObject::connect(drives, &QMenu::aboutToHide, drives, [this] { Update(); });
+    QMenuBar& bar = *window_.menuBar();
+    // The window's, since it outlasts the menus.
+    auto* style = new MenuBarStyle;
+    style->setParent(&window_);
+    bar.setStyle(style);
+    auto* keys = new MenuBarKeys(bar);
     for (QMenu* menu : {drives, NewMenu("mView", "View", Views), NewMenu("mCommands", "Commands", Commands),
-                        NewMenu("mHelp", "Help", Help)})
-        window_.menuBar()->addMenu(menu);
+                        NewMenu("mHelp", "Help", Help)}) {
+        menu->setStyle(style);
+        keys->Watch(*menu);
+        bar.addMenu(menu);
+    }
+    // Not while a dialog is up, which takes the keys as a window of its own.
+    new QShortcut(Qt::Key_F10, &window_, [keys] { keys->TapAlt(); });
 }
 
 void CommandBars::BuildToolbar() {
