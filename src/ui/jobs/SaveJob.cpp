@@ -120,10 +120,13 @@ void SaveJob::SaveFile(int partition, const TFsFindData& entry) {
     const ErrorWatch damage;
     std::error_code error;
     std::string copy;
-    stop_.Run([&] { Guarded("", [&] { error = CopyFile(partition, entry, copy); }); });
+    const bool finished = stop_.Run([&] { Guarded("", [&] { error = CopyFile(partition, entry, copy); }); });
+    const std::string names = entry.PathText() + (copy.empty() ? "" : " -> ") + copy;
     if (error || damage.SawError())
-        ReportError(rmNone, ErrorCode::SaveFile, error, rlError,
-                    entry.PathText() + (copy.empty() ? "" : " -> ") + copy);
+        ReportError(rmNone, ErrorCode::SaveFile, error, rlError, names);
+    // The copy keeps its name, so this is all that tells it from a whole one.
+    if (!finished && !copy.empty())
+        ReportError(rmNone, ErrorCode::None, {}, rlWarning, "Stopped before the end of " + names);
 }
 
 std::error_code SaveJob::CopyFile(int partition, const TFsFindData& entry, std::string& copy) {

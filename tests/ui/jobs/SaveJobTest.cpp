@@ -396,7 +396,8 @@ TEST_F(Save, AStopLeavesWhatWasWritten) {
 
     EXPECT_FALSE(SaveRoot());
     EXPECT_TRUE(SameFiles(ReadTree(out), {{"docs/large", Noise(MiB / 2)}}));
-    EXPECT_THAT(reports.Warnings, ElementsAre(LngText(Msg::SaveAborted)));
+    EXPECT_THAT(reports.Warnings, ElementsAre(EndsWith(R"( \docs\large -> )" + (out / "docs/large").string()),
+                                              LngText(Msg::SaveAborted)));
     EXPECT_THAT(reports.Errors, testing::IsEmpty());
 }
 
@@ -423,7 +424,8 @@ TEST_F(Save, AStopEndsARetryAndWhatWasNeverTriedIsNotWritten) {
     EXPECT_FALSE(SaveEntries({large}));
     EXPECT_TRUE(SameFiles(ReadTree(out), {{"LARGE", Noise(MiB / 2)}}));
     EXPECT_EQ(reports.Count(FormatText("Sector: %d", second + 3)), 0);
-    EXPECT_THAT(reports.Warnings, ElementsAre(LngText(Msg::SaveAborted)));
+    EXPECT_THAT(reports.Warnings,
+                ElementsAre(EndsWith(R"( \LARGE -> )" + (out / "LARGE").string()), LngText(Msg::SaveAborted)));
 }
 
 TEST_F(Save, AMissingOutputFolderIsReported) {

@@ -231,6 +231,9 @@ TEST_F(Jobs, StoppedSaveLeavesItsPartAndBrowsingDoesNotUndoTheStop) {
     });
     SaveTo(temp / "out");
     EXPECT_EQ(Message(), "File save was aborted by user");
+    EXPECT_THAT(window->Log(),
+                Contains(testing::Field(&LogLine::Text,
+                                        testing::EndsWith(R"( \large.bin -> )" + (temp / "out/large.bin").string()))));
     EXPECT_EQ(Status(), R"(D:\docs)");
     EXPECT_TRUE(SameBytes(ReadText(temp / "out/large.bin"), FilesOnD()["large.bin"].substr(0, 512 * KiB)));
 
@@ -306,6 +309,22 @@ TEST_F(Jobs, ClosingTheWindowStopsAnImageCopyFirst) {
     EXPECT_EQ(Message(), "Image creation was aborted by user");
     EXPECT_NE(Status(), "Saving done");
     EXPECT_LT(file_size(temp / "disk.dsk"), DriveD().Data.size());
+}
+
+TEST_F(Jobs, ClosingTheWindowStopsASaveAndNamesTheFileThatItCutShort) {
+    Start("-DRIVE_D:\\");
+    ClickFile("large.bin");
+    DuringJob([&] {
+        ExpectMessage("Stop current operation before exit", QMessageBox::Yes);
+        ExpectMessage(AbortQuestion, QMessageBox::Yes);
+        window->close();
+    });
+    SaveTo(temp / "out");
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_THAT(window->Log(),
+                Contains(testing::Field(&LogLine::Text,
+                                        testing::EndsWith(R"( \large.bin -> )" + (temp / "out/large.bin").string()))));
+    EXPECT_LT(file_size(temp / "out/large.bin"), FilesOnD()["large.bin"].size());
 }
 
 TEST_F(Jobs, ClosingTheWindowStopsASearchFirst) {
