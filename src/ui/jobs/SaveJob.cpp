@@ -13,11 +13,11 @@ std::string SizeText(std::uint64_t size) {
 
 } // namespace
 
-std::vector<std::string> GiveHostNames(std::vector<TFsFindData>& entries, std::size_t nameLimit) {
+std::vector<std::string> GiveHostNames(const std::vector<TFsFindData>& entries, std::size_t nameLimit) {
     FileNamer namer(nameLimit);
     std::vector<std::string> names;
     std::map<std::string, bool> isFolder;
-    for (TFsFindData& entry : entries) {
+    for (const TFsFindData& entry : entries) {
         const auto claim = [&](const std::string& name) {
             const auto [holder, isNew] = isFolder.try_emplace(name, entry.IsFolder());
             if (isNew)
@@ -25,8 +25,7 @@ std::vector<std::string> GiveHostNames(std::vector<TFsFindData>& entries, std::s
             return isNew || (holder->second && entry.IsFolder()) ? std::error_code()
                                                                  : std::make_error_code(std::errc::file_exists);
         };
-        entry.FileName = *namer.MakeUniqueFileName(0, entry.BareName(), claim);
-        entry.NameOffset = 0;
+        static_cast<void>(namer.MakeUniqueFileName(0, entry.BareName(), claim));
     }
     return names;
 }

@@ -7,9 +7,9 @@
 
 namespace partiscope {
 
-/// Renames the entries to what they would be called when saved into an empty folder, and returns those names.
-/// Folders of one name are merged, so that name comes once.
-std::vector<std::string> GiveHostNames(std::vector<TFsFindData>& entries, std::size_t nameLimit);
+/// The names that the entries get when they are saved into an empty folder. Folders of one name are merged, so that
+/// name comes once.
+std::vector<std::string> GiveHostNames(const std::vector<TFsFindData>& entries, std::size_t nameLimit);
 
 /// Copies files and folders out of open volumes. It creates only new files, and only below the output folder.
 class SaveJob {

@@ -355,6 +355,29 @@ TEST_F(Jobs, EachDragDropsWholeCopiesOfItsOwn) {
     EXPECT_EQ(ReadTree(*host.Files.GetTempFolder()).size(), 3U) << "a target may still be copying the first";
 }
 
+TEST_F(Jobs, ReportsAboutADraggedFileNameItsPathOnTheVolume) {
+    const std::pair<const char*, std::function<void()>> rows[] = {
+        {"in its folder", [&] { GoTo(R"(D:\R&D)"); }},
+        {"as a search hit",
+         [&] {
+             GoTo("D:\\");
+             ShowPanel();
+             Search("a+b.txt");
+         }},
+    };
+    Start("-DRIVE_D:\\");
+    host.Files.RefusedName = "a_b.txt";
+    for (const auto& [name, arrange] : rows) {
+        SCOPED_TRACE(name);
+        arrange();
+        const auto earlier = std::ssize(window->Log());
+        ClickFile("a+b.txt");
+        Drag("a+b.txt");
+        EXPECT_THAT(LogList(window->Log().begin() + earlier, window->Log().end()),
+                    Contains(testing::Field(&LogLine::Text, testing::EndsWith(R"(Permission denied \R&D\a+b.txt)"))));
+    }
+}
+
 TEST_F(Jobs, ADragThatIsNotDroppedReadsNothing) {
     Start("-DRIVE_D:\\");
     ClickFile("large.bin");
