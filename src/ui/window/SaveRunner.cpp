@@ -77,8 +77,12 @@ bool SaveRunner::Offer(const Selection& selection, const std::filesystem::path& 
     if (!cursor || !TDropFileSource::IsPossible())
         return fail(cursor.Error());
     std::vector<std::filesystem::path> files;
-    for (const std::string& name : GiveHostNames(selection.Entries, (*cursor)->NameLimit()))
+    for (const std::string& name :
+         GiveHostNames(with_.Volumes, selection.Entries, selection.Partition, (*cursor)->NameLimit()))
         files.push_back(folder / name);
+    // Only a selection of labels without data gives no file.
+    if (files.empty())
+        return false;
     auto offer = with_.Host.desktop.OfferFiles(files);
     if (!offer)
         return fail(offer.Error());
