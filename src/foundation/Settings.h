@@ -15,7 +15,8 @@ public:
 
     /// At most 1023 characters.
     std::string Read(const std::string& section, const std::string& key, const std::string& fallback = {}) const;
-    /// Changes the file at once and keeps its other keys. A failure changes nothing and goes unnoticed.
+    /// Changes the file at once, and of it only that value, or adds the key. A failure changes nothing and goes
+    /// unnoticed.
     void Write(const std::string& section, const std::string& key, const std::string& value);
 
 private:

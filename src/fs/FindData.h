@@ -58,6 +58,8 @@ struct TFsFindData {
     std::string PathText() const { return Folder.Text().append(BareName()); }
 
     bool IsFolder() const { return (Attributes & faDirectory) != 0; }
+    /// On FAT, the entry that holds the volume's label. NTFS gives the bit no meaning.
+    bool HasLabelBit() const { return (Attributes & (faVolumeId | faDirectory)) == faVolumeId; }
     bool IsDeleted() const { return (Attributes & faDeleted) != 0; }
     bool IsSearchHit() const { return PartIndex != OfCurrentPartition; }
     bool IsLevelUp() const { return std::string_view(FileName) == ".."; }

@@ -36,6 +36,32 @@ TEST_F(Settings, AWriteKeepsTheOtherKeysAndAddsNone) {
     EXPECT_EQ(ReadIniString("main", "new"), "two old=lines");
 }
 
+TEST_F(Settings, AWriteChangesOnlyTheValueThatItSets) {
+    const struct {
+        const char* Name;
+        std::string Before;
+        const char* Key;
+        std::string After;
+    } rows[] = {
+        {"lines that are no keys, blanks and CRLF", "[main]\r\nno equals sign\r\n; note\r\n  key = old \r\nz=1\r\n",
+         "key", "[main]\r\nno equals sign\r\n; note\r\n  key = new \r\nz=1\r\n"},
+        {"the key that counts of a section that comes twice", "[main]\nkey=1\n[other]\nkey=1\n[MAIN]\nKEY=2\n", "key",
+         "[main]\nkey=1\n[other]\nkey=1\n[MAIN]\nKEY=new\n"},
+        {"a new key", "\xEF\xBB\xBF[main]\r\na=1\r\n[broken\r\n\r\n[other]\r\nb=2", "key",
+         "\xEF\xBB\xBF[main]\r\na=1\r\nkey=new\r\n[broken\r\n\r\n[other]\r\nb=2"},
+        {"a new key at the end", "[main]\r\na=1", "key", "[main]\r\na=1\r\nkey=new"},
+        {"a new section", "[other]\r\nb=2", "key", "[other]\r\nb=2\r\n[main]\r\nkey=new\r\n"},
+        {"an empty value", "[main]\nkey=\n", "key", "[main]\nkey=new\n"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        const auto file = WriteText(folder / "twk.ini", row.Before);
+        WriteIniString("main", row.Key, "new");
+        EXPECT_EQ(ReadText(file), row.After);
+        EXPECT_EQ(ReadIniString("main", row.Key), "new");
+    }
+}
+
 TEST_F(Settings, AFailedWriteChangesNothingAndASoundOneKeepsTheFileItself) {
     const std::string before = "[main]\nfirst=1\nsecond=2\n";
     const auto file = WriteText(folder / "twk.ini", before);

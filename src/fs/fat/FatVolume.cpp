@@ -137,7 +137,7 @@ std::unique_ptr<FatCheck> TFAT::RunCheck() {
         const auto folder = OpenFolder(entry, ref);
         check->BeginFolder(number);
         while (folder && folder->FindNext(entry)) {
-            const bool label = (entry.Attributes & (faVolumeId | faDirectory)) == faVolumeId;
+            const bool label = entry.HasLabelBit();
             if (entry.IsDeleted() || entry.IsDots() || (label && entry.FileId == 0))
                 continue;
             const auto walk = check->Add({.Place = entry.Place,

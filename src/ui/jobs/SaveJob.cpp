@@ -12,23 +12,50 @@ std::string SizeText(std::uint64_t size) {
     return FormatSize(static_cast<std::int64_t>(size));
 }
 
+int PartitionOf(const TFsFindData& entry, int listed) {
+    return entry.IsSearchHit() ? entry.PartIndex : listed;
+}
+
+/// Tells the copy from that of a real entry of the label's name.
+std::string LabelFileName(const TFsFindData& label) {
+    return std::string(label.BareName()) + " (volume label)";
+}
+
 } // namespace
 
-std::vector<std::string> GiveHostNames(std::vector<TFsFindData>& entries, std::size_t nameLimit) {
+LabelKind KindOfLabel(const TNerovate& volumes, int partition, const TFsFindData& entry) {
+    // NTFS keeps its label elsewhere, and gives the bit no meaning.
+    if (!entry.HasLabelBit() || volumes.GetVolumeKind(partition) == fkNtfs)
+        return LabelKind::NoLabel;
+    return entry.FileId != 0 ? LabelKind::HoldsData : LabelKind::Empty;
+}
+
+std::vector<std::string> GiveHostNames(const TNerovate& volumes, const std::vector<TFsFindData>& entries, int partition,
+                                       std::size_t nameLimit) {
     FileNamer namer(nameLimit);
     std::vector<std::string> names;
     std::map<std::string, bool> isFolder;
-    for (TFsFindData& entry : entries) {
-        const auto claim = [&](const std::string& name) {
-            const auto [holder, isNew] = isFolder.try_emplace(name, entry.IsFolder());
+    const auto give = [&](const TFsFindData& entry, std::string_view name) {
+        const auto claim = [&](const std::string& candidate) {
+            const auto [holder, isNew] = isFolder.try_emplace(candidate, entry.IsFolder());
             if (isNew)
-                names.push_back(name);
+                names.push_back(candidate);
             return isNew || (holder->second && entry.IsFolder()) ? std::error_code()
                                                                  : std::make_error_code(std::errc::file_exists);
         };
-        entry.FileName = *namer.MakeUniqueFileName(0, entry.BareName(), claim);
-        entry.NameOffset = 0;
+        static_cast<void>(namer.MakeUniqueFileName(0, name, claim));
+    };
+    // In the order of the save.
+    std::vector<const TFsFindData*> labels;
+    for (const TFsFindData& entry : entries) {
+        const LabelKind label = KindOfLabel(volumes, PartitionOf(entry, partition), entry);
+        if (label == LabelKind::NoLabel)
+            give(entry, entry.BareName());
+        else if (label == LabelKind::HoldsData)
+            labels.push_back(&entry);
     }
+    for (const TFsFindData* label : labels)
+        give(*label, LabelFileName(*label));
     return names;
 }
 
@@ -45,6 +72,7 @@ bool SaveJob::SaveSelected(const std::vector<TFsFindData>& entries, int partitio
     }
     cursor_ = std::move(*cursor);
     namer_.emplace(cursor_->NameLimit());
+    labels_.assign(1, {});
 
     const ErrorWatch errors;
     const bool finished = stop_.Run([&] {
@@ -61,6 +89,7 @@ bool SaveJob::SaveSelected(const std::vector<TFsFindData>& entries, int partitio
                 SaveTree(listed, partition, entry);
             }
         }
+        SaveLabels();
     });
     if (!finished)
         ReportError(rmNone, ErrorCode::None, {}, rlWarning, LngText(Msg::SaveAborted));
@@ -80,11 +109,8 @@ bool SaveJob::TakesInRoot(const std::vector<TFsFindData>& entries, int partition
     const QuietReports quiet;
     TFsFindData entry;
     const TFsDirHandle root = volumes_.FindFirst(partition, FolderPath(), entry);
-    const auto isLabel = [](const TFsFindData& found) {
-        return (found.Attributes & (faVolumeId | faDirectory)) == faVolumeId;
-    };
     while (root && root->FindNext(entry)) {
-        if (!entry.IsDeleted() && !entry.IsDots() && !isLabel(entry) && !chosen.contains(entry.Place))
+        if (!entry.IsDeleted() && !entry.IsDots() && !entry.HasLabelBit() && !chosen.contains(entry.Place))
             return false;
     }
     return root != nullptr;
@@ -105,10 +131,29 @@ void SaveJob::SaveEntry(FolderWalk& walk, int partition, const TFsFindData& entr
     percent_ = 0;
     progressText_ = hostFolder_;
     stop_.Pause();
-    if (entry.IsFolder())
+    const LabelKind label = KindOfLabel(volumes_, partition, entry);
+    if (label == LabelKind::HoldsData)
+        labels_.back().push_back({partition, entry});
+    else if (label == LabelKind::Empty)
+        LogDebug("Volume label, not saved: " + entry.PathText());
+    else if (entry.IsFolder())
         SaveDir(walk, entry);
     else
-        SaveFile(partition, entry);
+        SaveFile(partition, entry, entry.BareName());
+}
+
+void SaveJob::SaveLabels() {
+    for (const auto& [partition, label] : std::exchange(labels_.back(), {})) {
+        percent_ = 0;
+        progressText_ = hostFolder_;
+        stop_.Pause();
+        if (!cursor_)
+            return;
+        const std::string copy = SaveFile(partition, label, LabelFileName(label));
+        ReportError(rmNone, ErrorCode::None, {}, rlWarning,
+                    FormatText("Volume label %s owns clusters from %d on%s", label.PathText(), label.FileId,
+                               copy.empty() ? "" : ", saved as " + copy));
+    }
 }
 
 void SaveJob::SaveDir(FolderWalk& walk, const TFsFindData& entry) {
@@ -125,16 +170,20 @@ bool SaveJob::EnterHostFolder(std::string_view name) {
         return true;
     const auto made = namer_->MakeUniqueFileName(
         cursor_->Id(), name, [&](const std::string& candidate) { return cursor_->Enter(candidate); });
-    if (made)
+    if (made) {
         hostFolder_.append(*made).append("/");
-    else
+        labels_.emplace_back();
+    } else {
         ReportError(rmNone, ErrorCode::CreateFolder, made.Error(), rlError, hostFolder_ + std::string(name));
+    }
     return static_cast<bool>(made);
 }
 
 void SaveJob::LeaveHostFolder() {
     if (!params_.SaveDirs)
         return;
+    SaveLabels();
+    labels_.pop_back();
     hostFolder_.resize(hostFolder_.rfind('/', hostFolder_.size() - 2) + 1);
     if (const auto error = cursor_->Leave()) {
         ReportError(rmNone, ErrorCode::SaveFile, error, rlError, hostFolder_);
@@ -143,19 +192,24 @@ void SaveJob::LeaveHostFolder() {
 }
 
 /// The readers' reports know only sectors and records; this one tells which file, and which copy, they have spoilt.
-void SaveJob::SaveFile(int partition, const TFsFindData& entry) {
+std::string SaveJob::SaveFile(int partition, const TFsFindData& entry, std::string_view hostName) {
     const ErrorWatch damage;
     std::error_code error;
     std::string copy;
-    stop_.Run([&] { Guarded("", [&] { error = CopyFile(partition, entry, copy); }); });
-    const std::string path = entry.PathText() + (copy.empty() ? "" : " -> ") + copy;
+    const bool finished = stop_.Run([&] { Guarded("", [&] { error = CopyFile(partition, entry, hostName, copy); }); });
+    const std::string names = entry.PathText() + (copy.empty() ? "" : " -> ") + copy;
     if (error || damage.SawError())
-        ReportError(rmNone, ErrorCode::SaveFile, error, rlError, path);
+        ReportError(rmNone, ErrorCode::SaveFile, error, rlError, names);
     else if (damage.SawWarning() && entry.IsDeleted())
-        ReportError(rmNone, ErrorCode::None, {}, rlWarning, "Deleted file saved as far as it goes: " + path);
+        ReportError(rmNone, ErrorCode::None, {}, rlWarning, "Deleted file saved as far as it goes: " + names);
+    // The copy keeps its name, so this is all that tells it from a whole one.
+    if (!finished && !copy.empty())
+        ReportError(rmNone, ErrorCode::None, {}, rlWarning, "Stopped before the end of " + names);
+    return copy;
 }
 
-std::error_code SaveJob::CopyFile(int partition, const TFsFindData& entry, std::string& copy) {
+std::error_code SaveJob::CopyFile(int partition, const TFsFindData& entry, std::string_view hostName,
+                                  std::string& copy) {
     const std::string_view name = entry.BareName();
     const TFsFileHandle source = volumes_.OpenFile(partition, frmChain, entry);
     if (!source) {
@@ -172,7 +226,7 @@ std::error_code SaveJob::CopyFile(int partition, const TFsFindData& entry, std::
     }
 
     std::unique_ptr<host::OutputFile> target;
-    const auto made = namer_->MakeUniqueFileName(cursor_->Id(), name, [&](const std::string& candidate) {
+    const auto made = namer_->MakeUniqueFileName(cursor_->Id(), hostName, [&](const std::string& candidate) {
         auto file = cursor_->CreateFile(candidate);
         if (file)
             target = std::move(*file);

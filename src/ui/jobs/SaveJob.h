@@ -7,9 +7,15 @@
 
 namespace partiscope {
 
-/// Renames the entries to what they would be called when saved into an empty folder, and returns those names.
-/// Folders of one name are merged, so that name comes once.
-std::vector<std::string> GiveHostNames(std::vector<TFsFindData>& entries, std::size_t nameLimit);
+/// FAT keeps the volume's label as an entry, which names the volume and is no file. One that owns clusters hides data
+/// in them.
+enum class LabelKind { NoLabel, Empty, HoldsData };
+LabelKind KindOfLabel(const TNerovate& volumes, int partition, const TFsFindData& entry);
+
+/// The names that the entries get when they are saved into an empty folder. Entries that are no search hits lie on
+/// `partition`. Folders of one name are merged, so that name comes once.
+std::vector<std::string> GiveHostNames(const TNerovate& volumes, const std::vector<TFsFindData>& entries, int partition,
+                                       std::size_t nameLimit);
 
 /// Copies files and folders out of open volumes. It creates only new files, and only below the output folder.
 class SaveJob {
@@ -22,14 +28,22 @@ public:
     bool SaveSelected(const std::vector<TFsFindData>& entries, int partition);
 
 private:
+    struct Label {
+        int Partition;
+        TFsFindData Entry;
+    };
+
     /// Whether `entries` hold every live entry of the root of `partition`, so that the save takes in all of it.
     bool TakesInRoot(const std::vector<TFsFindData>& entries, int partition);
     void SaveTree(FolderWalk& walk, int partition, const TFsFindData& top);
     void SaveEntry(FolderWalk& walk, int partition, const TFsFindData& entry);
     void SaveDir(FolderWalk& walk, const TFsFindData& entry);
-    void SaveFile(int partition, const TFsFindData& entry);
-    /// Both return the host's reason when the fault is the host's. `copy` gets the path of the file that was made.
-    std::error_code CopyFile(int partition, const TFsFindData& entry, std::string& copy);
+    void SaveLabels();
+    /// Saves under `hostName`, before it is cleaned and numbered. Returns the path of the copy; empty when none was
+    /// made.
+    std::string SaveFile(int partition, const TFsFindData& entry, std::string_view hostName);
+    /// Returns the host's reason when the fault is the host's. `copy` gets the path of the file that was made.
+    std::error_code CopyFile(int partition, const TFsFindData& entry, std::string_view hostName, std::string& copy);
     std::error_code CopyBlocks(FileReader& source, host::OutputFile& target);
     bool EnterHostFolder(std::string_view name);
     void LeaveHostFolder();
@@ -47,6 +61,9 @@ private:
     std::optional<FileNamer> namer_;
     /// Where the cursor stands, with a trailing slash. It is only ever shown, never opened.
     std::string hostFolder_;
+    /// Labels that hold data, for each folder that the cursor has entered below the output folder, and for that. They
+    /// are saved at their folder's end, so that no entry loses its name to one.
+    std::vector<std::vector<Label>> labels_;
     Bytes buffer_;
 };
 

@@ -53,7 +53,7 @@ std::optional<std::filesystem::path> SaveRunner::GetDragTempFolder() {
 }
 
 void SaveRunner::DragOut(const QMouseEvent& start) {
-    Selection selection = with_.Jobs.Idle() ? TakeSelection() : Selection();
+    const Selection selection = with_.Jobs.Idle() ? TakeSelection() : Selection();
     const auto folder = selection.Entries.empty() ? std::nullopt : GetDragTempFolder();
     if (!folder)
         return;
@@ -67,8 +67,8 @@ void SaveRunner::DragOut(const QMouseEvent& start) {
     LogDebug("Execute Done");
 }
 
-/// Gives the entries the names that their copies will have, and makes a drag source for those.
-bool SaveRunner::Offer(Selection& selection, const std::filesystem::path& folder) {
+/// Makes a drag source for the names that the copies of the entries will have.
+bool SaveRunner::Offer(const Selection& selection, const std::filesystem::path& folder) {
     const auto fail = [](std::error_code error) {
         ReportError(rmNone, ErrorCode::None, error, rlError, "Can't drag files out; use Save instead");
         return false;
@@ -77,8 +77,12 @@ bool SaveRunner::Offer(Selection& selection, const std::filesystem::path& folder
     if (!cursor || !TDropFileSource::IsPossible())
         return fail(cursor.Error());
     std::vector<std::filesystem::path> files;
-    for (const std::string& name : GiveHostNames(selection.Entries, (*cursor)->NameLimit()))
+    for (const std::string& name :
+         GiveHostNames(with_.Volumes, selection.Entries, selection.Partition, (*cursor)->NameLimit()))
         files.push_back(folder / name);
+    // Only a selection of labels without data gives no file.
+    if (files.empty())
+        return false;
     auto offer = with_.Host.desktop.OfferFiles(files);
     if (!offer)
         return fail(offer.Error());

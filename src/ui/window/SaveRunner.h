@@ -36,7 +36,7 @@ private:
     /// `deliver` is the last step of a save that has succeeded so far.
     bool Save(const Selection& selection, const TSaveParams& params, const std::function<bool()>& deliver);
     std::optional<std::filesystem::path> GetDragTempFolder();
-    bool Offer(Selection& selection, const std::filesystem::path& folder);
+    bool Offer(const Selection& selection, const std::filesystem::path& folder);
     bool DragSourceDrop(const Selection& dragged, const std::filesystem::path& folder);
 
     Collaborators with_;

@@ -135,6 +135,52 @@ TEST_F(Save, NothingInTheOutputFolderIsFollowedOrReplaced) {
     EXPECT_TRUE(fs::is_empty(temp / "outside"));
 }
 
+TEST_F(Save, AVolumeLabelIsNoFileAndTakesNoEntrysName) {
+    const std::pair<const char*, FileTree> rows[] = {{"README", {{"README", "text"}}},
+                                                     {"PHOTOS", {{"PHOTOS/a", "1"}, {"PHOTOS/b", "2"}}}};
+    for (const auto& [label, files] : rows) {
+        SCOPED_TRACE(label);
+        fs::remove_all(out);
+        fs::create_directory(out);
+        ASSERT_TRUE(Open(FatImage({.Bits = 16, .Label = label}).AddTree(files).Data()));
+        ASSERT_EQ(List().size(), 2U);
+
+        EXPECT_TRUE(SaveRoot());
+        EXPECT_TRUE(SameFiles(ReadTree(out), files));
+        EXPECT_THAT(GiveHostNames(volumes, List(), 0, NAME_MAX), ElementsAre(label));
+        EXPECT_TRUE(reports.Quiet());
+    }
+}
+
+TEST_F(Save, ALabelThatOwnsClustersIsSavedUnderANameOfItsOwn) {
+    FatEditor fat(FatImage({.Bits = 16, .Label = "SECRET"})
+                      .Add("SECRET", "real")
+                      .Add("BOX/HID", "in box")
+                      .Add("BOX/NOTE", "note")
+                      .Add("STASH", "hidden"));
+    const std::size_t label = OffsetOf(fat.Data, "SECRET     \x08");
+    const std::uint32_t stash = fat.ClusterOf("STASH      ");
+    fat.SetCluster(label, stash);
+    Poke(fat.Data, label + 0x1C, 4, 6);
+    PokeText(fat.Data, fat.EntryOf("STASH      "), std::string(32, '\0'));
+    // Only the root should have a label, but a damaged folder can hold anything.
+    const std::uint32_t box = fat.ClusterOf("HID        ");
+    fat.PutEntry(fat.EntryOf("HID        "), "NOTE       ", 0x08, box);
+    ASSERT_TRUE(Open(fat.Data));
+
+    EXPECT_TRUE(SaveRoot());
+    EXPECT_TRUE(SameFiles(ReadTree(out), {{"SECRET", "real"},
+                                          {"SECRET (volume label)", "hidden"},
+                                          {"BOX/NOTE", "note"},
+                                          {"BOX/NOTE (volume label)", "in box"}}));
+    EXPECT_THAT(GiveHostNames(volumes, List(), 0, NAME_MAX), ElementsAre("SECRET", "BOX", "SECRET (volume label)"));
+    EXPECT_THAT(reports.Warnings,
+                ElementsAre(FormatText(R"(Volume label \BOX\NOTE owns clusters from %d on, saved as %s)", box,
+                                       (out / "BOX/NOTE (volume label)").string()),
+                            FormatText(R"(Volume label \SECRET owns clusters from %d on, saved as %s)", stash,
+                                       (out / "SECRET (volume label)").string())));
+}
+
 TEST_F(Save, AFolderThatHoldsItsAncestorIsSavedOnce) {
     FatEditor fat(image.AddFolder("OUTER/LOOP").AddFolder("OUTER/ROOT").Add("OUTER/FILE", "1"));
     fat.SetCluster(fat.EntryOf("LOOP       "), fat.ClusterOf("OUTER      "));
@@ -413,7 +459,8 @@ TEST_F(Save, AStopLeavesWhatWasWritten) {
 
     EXPECT_FALSE(SaveRoot());
     EXPECT_TRUE(SameFiles(ReadTree(out), {{"docs/large", Noise(MiB / 2)}}));
-    EXPECT_THAT(reports.Warnings, ElementsAre(LngText(Msg::SaveAborted)));
+    EXPECT_THAT(reports.Warnings, ElementsAre(EndsWith(R"( \docs\large -> )" + (out / "docs/large").string()),
+                                              LngText(Msg::SaveAborted)));
     EXPECT_THAT(reports.Errors, testing::IsEmpty());
 }
 
@@ -440,7 +487,8 @@ TEST_F(Save, AStopEndsARetryAndWhatWasNeverTriedIsNotWritten) {
     EXPECT_FALSE(SaveEntries({large}));
     EXPECT_TRUE(SameFiles(ReadTree(out), {{"LARGE", Noise(MiB / 2)}}));
     EXPECT_EQ(reports.Count(FormatText("Sector: %d", second + 3)), 0);
-    EXPECT_THAT(reports.Warnings, ElementsAre(LngText(Msg::SaveAborted)));
+    EXPECT_THAT(reports.Warnings,
+                ElementsAre(EndsWith(R"( \LARGE -> )" + (out / "LARGE").string()), LngText(Msg::SaveAborted)));
 }
 
 TEST_F(Save, AMissingOutputFolderIsReported) {

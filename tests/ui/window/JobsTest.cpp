@@ -231,6 +231,9 @@ TEST_F(Jobs, StoppedSaveLeavesItsPartAndBrowsingDoesNotUndoTheStop) {
     });
     SaveTo(temp / "out");
     EXPECT_EQ(Message(), "File save was aborted by user");
+    EXPECT_THAT(window->Log(),
+                Contains(testing::Field(&LogLine::Text,
+                                        testing::EndsWith(R"( \large.bin -> )" + (temp / "out/large.bin").string()))));
     EXPECT_EQ(Status(), R"(D:\docs)");
     EXPECT_TRUE(SameBytes(ReadText(temp / "out/large.bin"), FilesOnD()["large.bin"].substr(0, 512 * KiB)));
 
@@ -308,6 +311,22 @@ TEST_F(Jobs, ClosingTheWindowStopsAnImageCopyFirst) {
     EXPECT_LT(file_size(temp / "disk.dsk"), DriveD().Data.size());
 }
 
+TEST_F(Jobs, ClosingTheWindowStopsASaveAndNamesTheFileThatItCutShort) {
+    Start("-DRIVE_D:\\");
+    ClickFile("large.bin");
+    DuringJob([&] {
+        ExpectMessage("Stop current operation before exit", QMessageBox::Yes);
+        ExpectMessage(AbortQuestion, QMessageBox::Yes);
+        window->close();
+    });
+    SaveTo(temp / "out");
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_THAT(window->Log(),
+                Contains(testing::Field(&LogLine::Text,
+                                        testing::EndsWith(R"( \large.bin -> )" + (temp / "out/large.bin").string()))));
+    EXPECT_LT(file_size(temp / "out/large.bin"), FilesOnD()["large.bin"].size());
+}
+
 TEST_F(Jobs, ClosingTheWindowStopsASearchFirst) {
     Start("-DRIVE_D:\\");
     ShowPanel();
@@ -334,6 +353,29 @@ TEST_F(Jobs, EachDragDropsWholeCopiesOfItsOwn) {
                 UnorderedElementsAre("plus", "line"));
     EXPECT_TRUE(SameFiles(host.Desktop.Drops[1], {{"a_b.txt", "line"}}));
     EXPECT_EQ(ReadTree(*host.Files.GetTempFolder()).size(), 3U) << "a target may still be copying the first";
+}
+
+TEST_F(Jobs, ReportsAboutADraggedFileNameItsPathOnTheVolume) {
+    const std::pair<const char*, std::function<void()>> rows[] = {
+        {"in its folder", [&] { GoTo(R"(D:\R&D)"); }},
+        {"as a search hit",
+         [&] {
+             GoTo("D:\\");
+             ShowPanel();
+             Search("a+b.txt");
+         }},
+    };
+    Start("-DRIVE_D:\\");
+    host.Files.RefusedName = "a_b.txt";
+    for (const auto& [name, arrange] : rows) {
+        SCOPED_TRACE(name);
+        arrange();
+        const auto earlier = std::ssize(window->Log());
+        ClickFile("a+b.txt");
+        Drag("a+b.txt");
+        EXPECT_THAT(LogList(window->Log().begin() + earlier, window->Log().end()),
+                    Contains(testing::Field(&LogLine::Text, testing::EndsWith(R"(Permission denied \R&D\a+b.txt)"))));
+    }
 }
 
 TEST_F(Jobs, ADragThatIsNotDroppedReadsNothing) {
