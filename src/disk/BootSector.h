@@ -29,6 +29,8 @@ struct FatParameters {
     std::uint32_t RootCluster;
     /// It has neither a root area nor a 16-bit FAT size, as only FAT32 can.
     bool Fat32Layout;
+    /// The copies of the FAT are kept alike, unless FAT32's flags say that only one is in use.
+    bool MirroredFats;
 };
 
 bool HasNtfsName(ByteView boot);

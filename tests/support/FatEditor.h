@@ -25,17 +25,13 @@ public:
         Poke(Data, entry + 0x14, 2, cluster >> 16);
         Poke(Data, entry + 0x1A, 2, cluster);
     }
-    void SetLink(std::uint32_t cluster, std::uint32_t value) {
-        const std::size_t table = std::size_t{boot_.ReservedSectors} * boot_.BytesPerSector;
-        if (boot_.FatType() == fkFat12) {
-            // Two entries share three bytes.
-            const std::size_t at = table + cluster * 3 / 2;
-            const std::uint32_t word = ByteView(Data).U16(at);
-            Poke(Data, at, 2, cluster % 2 == 0 ? (word & 0xF000) | (value & 0xFFF) : (word & 0xF) | (value << 4));
-            return;
+    /// In every copy of the table, unless `copy` names one.
+    void SetLink(std::uint32_t cluster, std::uint32_t value, std::optional<std::uint32_t> copy = {}) {
+        for (std::uint32_t n = 0; n < boot_.FatCount; ++n) {
+            if (!copy || *copy == n)
+                SetLinkAt((boot_.ReservedSectors + n * std::size_t{boot_.SectorsPerFat}) * boot_.BytesPerSector,
+                          cluster, value);
         }
-        const std::size_t width = boot_.FatType() == fkFat32 ? 4 : 2;
-        Poke(Data, table + cluster * width, width, value);
     }
     void PutEntry(std::size_t entry, std::string_view shortName, std::uint8_t attributes, std::uint32_t cluster) {
         PokeText(Data, entry, shortName);
@@ -52,6 +48,18 @@ public:
     Bytes Data;
 
 private:
+    void SetLinkAt(std::size_t table, std::uint32_t cluster, std::uint32_t value) {
+        if (boot_.FatType() == fkFat12) {
+            // Two entries share three bytes.
+            const std::size_t at = table + cluster * 3 / 2;
+            const std::uint32_t word = ByteView(Data).U16(at);
+            Poke(Data, at, 2, cluster % 2 == 0 ? (word & 0xF000) | (value & 0xFFF) : (word & 0xF) | (value << 4));
+            return;
+        }
+        const std::size_t width = boot_.FatType() == fkFat32 ? 4 : 2;
+        Poke(Data, table + cluster * width, width, value);
+    }
+
     FatParameters boot_;
 };
 

@@ -68,8 +68,9 @@ std::string ChainFit::Text(std::optional<std::uint32_t> needed) const {
     return {};
 }
 
-FatCheck::FatCheck(const FatTable& fat, std::uint32_t clusterBytes, std::uint32_t folderLimit)
-    : fat_(fat), clusterBytes_(clusterBytes), folderLimit_(folderLimit),
+FatCheck::FatCheck(const FatTable& fat, const FatTable* otherCopy, std::uint32_t clusterBytes,
+                   std::uint32_t folderLimit)
+    : fat_(fat), otherCopy_(otherCopy), clusterBytes_(clusterBytes), folderLimit_(folderLimit),
       claims_(fat.GetFatEntryCount() / ClaimsPerByte + 1), folders_{{Root, {}}} {}
 
 unsigned FatCheck::Claims(std::uint32_t cluster) const {
@@ -130,7 +131,10 @@ std::optional<std::uint32_t> FatCheck::Add(Entry entry) {
     }
     // A folder claimed before is an ancestor, or shares its first cluster with another entry.
     const bool walk = entry.IsFolder && record.Fit.Length > 0 && !IsClaimed(record.First);
-    ForEachCluster(record, [&](std::uint32_t cluster) { Claim(cluster); });
+    ForEachCluster(record, [&](std::uint32_t cluster) {
+        Claim(cluster);
+        record.CopiesDisagree |= otherCopy_ != nullptr && otherCopy_->GetFatEntry(cluster) != fat_.GetFatEntry(cluster);
+    });
     recordAt_.emplace(record.Place, index);
     records_.push_back(std::move(record));
     if (!walk)
@@ -140,6 +144,7 @@ std::optional<std::uint32_t> FatCheck::Add(Entry entry) {
 }
 
 void FatCheck::Finish() {
+    otherCopy_ = nullptr;
     // Each record that shares a cluster names one other claimant of the first such cluster: the one met before it,
     // or else the one met after.
     std::unordered_map<std::uint32_t, std::size_t> firstClaimant;
@@ -191,6 +196,8 @@ std::optional<std::string> FatCheck::FaultOf(std::uint64_t place) const {
         faults.push_back("another entry of its folder has its name");
     if (record.LostLongName)
         faults.push_back("its long name is lost, so it goes by its short name");
+    if (record.CopiesDisagree)
+        faults.push_back("the copies of the FAT disagree about its chain");
     std::erase(faults, std::string());
     return faults.empty() ? std::string() : PathOf(record) + " is damaged: " + Join(faults);
 }

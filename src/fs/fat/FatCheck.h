@@ -45,7 +45,8 @@ public:
         bool LostLongName = false;
     };
 
-    FatCheck(const FatTable& fat, std::uint32_t clusterBytes, std::uint32_t folderLimit);
+    /// `otherCopy` is another copy of the table, to hold each chain against while the check is made.
+    FatCheck(const FatTable& fat, const FatTable* otherCopy, std::uint32_t clusterBytes, std::uint32_t folderLimit);
 
     /// Claims the root's own chain on FAT32.
     void ClaimRoot(std::uint32_t first);
@@ -54,7 +55,7 @@ public:
     /// Claims the entry's clusters, and returns the folder number to walk it under, or nothing for a file or for a
     /// folder whose first cluster was claimed before, which must not be walked twice.
     std::optional<std::uint32_t> Add(Entry entry);
-    /// Tells who else claims each cluster claimed twice.
+    /// Tells who else claims each cluster claimed twice, and forgets the other copy of the table.
     void Finish();
 
     /// Empty when nothing is wrong with the entry at `place`, and nothing when the walk did not meet it. A folder's
@@ -82,6 +83,7 @@ private:
         std::string Name;
         bool SharesName = false;
         bool LostLongName = false;
+        bool CopiesDisagree = false;
         std::optional<std::uint32_t> SharedCluster;
         std::uint32_t SharedWith = 0;
     };
@@ -98,6 +100,7 @@ private:
     std::string PathOf(const Record& record) const;
 
     const FatTable& fat_;
+    const FatTable* otherCopy_;
     std::uint32_t clusterBytes_;
     std::uint32_t folderLimit_;
     /// Two bits a cluster: claimed never, once, or more often.

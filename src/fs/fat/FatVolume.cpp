@@ -65,6 +65,15 @@ bool TFAT::LoadFatCopy(std::uint8_t copy) {
         ReportError(rmFAT, ErrorCode::NoFatCopy, {}, rlError, FormatText("No Fat Copy %d", copy));
         return false;
     }
+    bool whole = true;
+    fat_ = ReadFatCopy(copy, whole);
+    fatCopy_ = copy;
+    check_.reset();
+    return true;
+}
+
+FatTable TFAT::ReadFatCopy(std::uint8_t copy, bool& whole) {
+    const ErrorWatch damage;
     const std::uint64_t fatBytes = std::uint64_t{boot_->SectorsPerFat} * boot_->BytesPerSector;
     const std::uint64_t start = std::uint64_t{boot_->ReservedSectors} * boot_->BytesPerSector + copy * fatBytes;
     Bytes table(std::min(fatBytes, MaxFatBytes));
@@ -75,9 +84,8 @@ bool TFAT::LoadFatCopy(std::uint8_t copy) {
             ReportError(rmFAT, ErrorCode::Read, error, rlError);
     }
     LogLine(FormatText("Fat size: %d bytes", fatBytes));
-    fat_ = FatTable(std::move(table), boot_->FatType(), boot_->CountOfClusters());
-    check_.reset();
-    return true;
+    whole = whole && !damage.SawError();
+    return {std::move(table), boot_->FatType(), boot_->CountOfClusters()};
 }
 
 FatClusters TFAT::Clusters() {
@@ -126,7 +134,16 @@ bool TFAT::IsEmptyFolder(std::uint32_t cluster) {
 /// Walks the live folders as a file-system checker does. What it meets there is reported when a job meets it.
 std::unique_ptr<FatCheck> TFAT::RunCheck() {
     const QuietReports quiet;
-    auto check = std::make_unique<FatCheck>(fat_, GetClusterSize(), FolderClusterLimit());
+    // Where the copies of the table disagree on a chain, nobody can tell which holds.
+    std::optional<FatTable> otherCopy;
+    if (boot_->MirroredFats) {
+        bool whole = true;
+        otherCopy = ReadFatCopy(fatCopy_ == 0 ? 1 : 0, whole);
+        if (!whole)
+            otherCopy.reset();
+    }
+    auto check = std::make_unique<FatCheck>(fat_, otherCopy ? &*otherCopy : nullptr, GetClusterSize(),
+                                            FolderClusterLimit());
     if (boot_->FatType() == fkFat32)
         check->ClaimRoot(boot_->RootCluster);
     std::vector<std::pair<EntryRef, std::uint32_t>> pending{{EntryRef{RootDirId()}, FatCheck::Root}};

@@ -37,6 +37,8 @@ private:
     };
 
     bool LoadFatCopy(std::uint8_t copy);
+    /// With zeros for sectors that cannot be read, which have been reported; `whole` then turns false.
+    FatTable ReadFatCopy(std::uint8_t copy, bool& whole);
     FatClusters Clusters();
     std::uint32_t FolderClusterLimit() const;
 
@@ -59,6 +61,7 @@ private:
     /// Set by a successful `Mount`.
     std::optional<FatParameters> boot_;
     FatTable fat_;
+    std::uint8_t fatCopy_ = 0;
     /// The first clusters of the folders whose chains have led to a cluster.
     std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> foldersOfCluster_;
     /// Made by the first job that needs it, for the table as it is loaded.

@@ -473,6 +473,8 @@ TEST_F(Save, AStopEndsARetryAndWhatWasNeverTriedIsNotWritten) {
     Disk().BadSectors.insert((VolumeStart + fat.OffsetOfCluster(fat.ClusterOf("OTHER      "))) / 512);
     const TFsFindData large = Entry("LARGE");
     const TFsFindData other = Entry("OTHER");
+    // The check of the volume reads sound sectors only, which take no time to wait for.
+    volumes.CheckVolume(0, false);
     int readsSincePause = 0;
     Disk().OnRead = [&](std::uint64_t, std::size_t) { ++readsSincePause; };
     progress = [&](int, const std::string&) {
