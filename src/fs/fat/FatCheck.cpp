@@ -175,10 +175,24 @@ void FatCheck::Finish() {
 }
 
 std::string FatCheck::PathOf(const Record& record) const {
-    std::string path = record.Place == 0 ? "" : "\\" + record.Name;
-    for (std::uint32_t folder = record.Folder; folder != Root; folder = folders_[folder].Parent)
+    if (record.Place == 0)
+        return "\\";
+    return PathOfFolder(record.Folder) + record.Name;
+}
+
+/// With a backslash at both ends.
+std::string FatCheck::PathOfFolder(std::uint32_t folder) const {
+    std::string path = "\\";
+    for (; folder != Root; folder = folders_[folder].Parent)
         path.insert(0, "\\" + folders_[folder].Name);
-    return path.empty() ? "\\" : path;
+    return path;
+}
+
+std::vector<std::string> FatCheck::FolderPaths(std::size_t limit) const {
+    std::vector<std::string> paths;
+    for (std::uint32_t folder = 0; folder < folders_.size() && paths.size() < limit; ++folder)
+        paths.push_back(PathOfFolder(folder));
+    return paths;
 }
 
 std::optional<std::string> FatCheck::FaultOf(std::uint64_t place) const {

@@ -70,6 +70,9 @@ public:
     };
     /// The clusters in use that no live entry claims.
     Unclaimed FindUnclaimed(std::size_t singleLimit) const;
+    /// The folders that the walk entered, root first, as far as `limit` goes, and how many there were in all.
+    std::vector<std::string> FolderPaths(std::size_t limit) const;
+    std::size_t FolderCount() const { return folders_.size(); }
 
 private:
     struct Record {
@@ -98,6 +101,7 @@ private:
     template <class Visit>
     void ForEachCluster(const Record& record, Visit&& visit) const;
     std::string PathOf(const Record& record) const;
+    std::string PathOfFolder(std::uint32_t folder) const;
 
     const FatTable& fat_;
     const FatTable* otherCopy_;

@@ -18,6 +18,8 @@ constexpr std::uint32_t MaxLostFolderClusters = 100;
 /// Of the clusters that no entry claims, so many are read to see whether they are empty folders.
 constexpr std::size_t MaxLooseFolders = 64;
 constexpr std::uint8_t DeletedEntryMark = 0xE5;
+/// Of the folders where names may be missing, so many are named.
+constexpr std::size_t MaxFoldersNamed = 100;
 
 void LogLine(std::string_view text) {
     ReportError(rmFAT, ErrorCode::None, {}, rlDebug, text);
@@ -116,8 +118,16 @@ std::string TFAT::UnclaimedText() {
         unclaimed.Clusters -= IsEmptyFolder(cluster) ? 1 : 0;
     if (unclaimed.Clusters == 0)
         return {};
-    return FormatText("Names are missing: %d clusters (%s) are in use, but no file or folder claims them",
-                      unclaimed.Clusters, FormatSize(static_cast<std::int64_t>(unclaimed.Clusters * GetClusterSize())));
+    // Nothing tells in which folder the names were.
+    std::string folders;
+    for (const std::string& folder : check_->FolderPaths(MaxFoldersNamed))
+        folders.append(folders.empty() ? "" : ", ").append(folder);
+    if (check_->FolderCount() > MaxFoldersNamed)
+        folders.append(FormatText(" and %d more", check_->FolderCount() - MaxFoldersNamed));
+    return FormatText("Names are missing: %d clusters (%s) are in use, but no file or folder claims them. The names "
+                      "were in one of these folders: %s",
+                      unclaimed.Clusters, FormatSize(static_cast<std::int64_t>(unclaimed.Clusters * GetClusterSize())),
+                      folders);
 }
 
 bool TFAT::IsEmptyFolder(std::uint32_t cluster) {
