@@ -73,6 +73,9 @@ TEST_P(FatCheckOf, WhatACheckerSeesIsNamed) {
         {"a long name that is not its own",
          [&](FatEditor& fat) { PokeText(fat.Data, fat.EntryOf("LONGNA~1TXT"), "LONGNB"); },
          {R"(\LONGNB~1.TXT is damaged: its long name is lost)"}},
+        {"copies of the FAT that disagree about a chain",
+         [&](FatEditor& fat) { fat.SetLink(a + 1, 0x0FFFFFFF, 1); },
+         {R"(\AAA is damaged: the copies of the FAT disagree about its chain)"}},
         {"a file that has lost its name",
          [&](FatEditor& fat) { PokeText(fat.Data, fat.EntryOf("BBB        "), "\xE5"); },
          {"Names are missing: 2 clusters"}},
@@ -92,6 +95,18 @@ INSTANTIATE_TEST_SUITE_P(Made, FatCheckOf, testing::Values(12, 16, 32),
                          [](const auto& row) { return "Fat" + std::to_string(row.param); });
 
 using FatCheck = VolumeBench;
+
+TEST_F(FatCheck, AnEmptyFolderThatLostItsEntryLosesNoName) {
+    FatEditor fat(FatImage({.Bits = 16}).AddFolder("EMPTY").Add("FULL/FILE", "1"));
+    for (const char* folder : {"EMPTY      ", "FULL       "}) {
+        SCOPED_TRACE(folder);
+        FatEditor lost = fat;
+        PokeText(lost.Data, lost.EntryOf(folder), "\xE5");
+        ASSERT_TRUE(Open(lost.Data));
+        volumes.CheckVolume(0, true);
+        EXPECT_EQ(reports.Count("Names are missing"), std::string_view(folder) == "FULL       " ? 1 : 0);
+    }
+}
 
 TEST_F(FatCheck, ListingAFolderDoesNotWaitForTheCheck) {
     FatEditor fat(FatImage({.Bits = 16}).Add("AAA", Noise(1500)).Add("BBB", Prose(1000)));

@@ -152,8 +152,8 @@ std::unique_ptr<FatCheck> TFAT::RunCheck() {
         if (!whole)
             otherCopy.reset();
     }
-    auto check = std::make_unique<FatCheck>(fat_, otherCopy ? &*otherCopy : nullptr, GetClusterSize(),
-                                            FolderClusterLimit());
+    auto check =
+        std::make_unique<FatCheck>(fat_, otherCopy ? &*otherCopy : nullptr, GetClusterSize(), FolderClusterLimit());
     if (boot_->FatType() == fkFat32)
         check->ClaimRoot(boot_->RootCluster);
     std::vector<std::pair<EntryRef, std::uint32_t>> pending{{EntryRef{RootDirId()}, FatCheck::Root}};

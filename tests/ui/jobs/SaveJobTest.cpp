@@ -341,6 +341,17 @@ TEST_F(Save, WhatAFatVolumeShowsToBeSpoiltIsSavedAsFarAsItGoesAndNamed) {
     }
 }
 
+TEST_F(Save, MissingNamesFailOnlyASaveOfTheWholeRoot) {
+    FatEditor fat(image.Add("KEPT", "1").Add("docs/LOST", Prose(600)));
+    PokeText(fat.Data, fat.EntryOf("LOST       "), "\xE5");
+    ASSERT_TRUE(Open(fat.Data));
+    EXPECT_TRUE(SaveEntries({Entry("KEPT")}));
+    EXPECT_TRUE(reports.Quiet());
+    EXPECT_FALSE(SaveRoot());
+    EXPECT_THAT(reports.Errors, ElementsAre(testing::AllOf(HasSubstr("Names are missing: 2 clusters"),
+                                                           HasSubstr("in one of these folders: \\, \\docs\\"))));
+}
+
 TEST_F(Save, WhatAnNtfsVolumeShowsToBeSpoiltIsNamedAndForeignBytesAreNotSaved) {
     const NtfsEditor sound(LoadFixture("ntfs"));
     ASSERT_TRUE(Open(sound.Data));

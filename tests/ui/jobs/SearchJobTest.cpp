@@ -34,6 +34,13 @@ protected:
     bool completed = false;
 };
 
+TEST_F(Search, ReadsADeletedFileAsASaveDoes) {
+    // LATER takes the first free cluster, which was the first of GONE's.
+    image.AddFolder("SUB").Add("GONE", Prose(1024)).Delete("GONE");
+    ASSERT_TRUE(Open(image.Add("SUB/LATER", "only LATER holds the needle").Data()));
+    EXPECT_THAT(Find({.Flags = sfText, .Text = "needle"}), ElementsAre("SUB\\LATER"));
+}
+
 TEST_F(Search, AppliesEachCriterion) {
     const sys_days early = year(1995) / 6 / 1;
     image.Add("OLD.TXT", "ten bytes.", early).Add("BARE.DOC", "Цены").Add("SUB/BIG.TXT", WithNeedle(900, 894));
