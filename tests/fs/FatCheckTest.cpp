@@ -1,3 +1,6 @@
+#include "fs/fat/FatCheck.h"
+
+#include "foundation/Format.h"
 #include "support/FatEditor.h"
 #include "support/VolumeBench.h"
 
@@ -94,9 +97,9 @@ TEST_P(FatCheckOf, WhatACheckerSeesIsNamed) {
 INSTANTIATE_TEST_SUITE_P(Made, FatCheckOf, testing::Values(12, 16, 32),
                          [](const auto& row) { return "Fat" + std::to_string(row.param); });
 
-using FatCheck = VolumeBench;
+using FatChecks = VolumeBench;
 
-TEST_F(FatCheck, AnEmptyFolderThatLostItsEntryLosesNoName) {
+TEST_F(FatChecks, AnEmptyFolderThatLostItsEntryLosesNoName) {
     FatEditor fat(FatImage({.Bits = 16}).AddFolder("EMPTY").Add("FULL/FILE", "1"));
     for (const char* folder : {"EMPTY      ", "FULL       "}) {
         SCOPED_TRACE(folder);
@@ -108,7 +111,7 @@ TEST_F(FatCheck, AnEmptyFolderThatLostItsEntryLosesNoName) {
     }
 }
 
-TEST_F(FatCheck, ListingAFolderDoesNotWaitForTheCheck) {
+TEST_F(FatChecks, ListingAFolderDoesNotWaitForTheCheck) {
     FatEditor fat(FatImage({.Bits = 16}).Add("AAA", Noise(1500)).Add("BBB", Prose(1000)));
     fat.SetCluster(fat.EntryOf("BBB        "), fat.ClusterOf("AAA        "));
     ASSERT_TRUE(Open(fat.Data));
@@ -119,7 +122,7 @@ TEST_F(FatCheck, ListingAFolderDoesNotWaitForTheCheck) {
     EXPECT_TRUE(reports.Quiet());
 }
 
-TEST_F(FatCheck, BadTablesEndTheCheck) {
+TEST_F(FatChecks, BadTablesEndTheCheck) {
     FatEditor fat(FatImage({.Bits = 32}).Add("LOOP/DEEP/FILE", Noise(2000)).Add("OTHER", "1"));
     const std::uint32_t loop = fat.ClusterOf("LOOP       ");
     const std::uint32_t deep = fat.ClusterOf("DEEP       ");
@@ -133,6 +136,28 @@ TEST_F(FatCheck, BadTablesEndTheCheck) {
     Read("OTHER");
     EXPECT_THAT(reports.Errors, Contains(HasSubstr(R"(\LOOP\DEEP\FILE is damaged)")));
     EXPECT_THAT(reports.Errors, Contains(HasSubstr(R"(\OTHER is damaged: its chain of clusters leads off)")));
+}
+
+TEST_F(FatChecks, EntriesThatAllLeadDownOneLongChainAreNotWalkedForever) {
+    FatEditor fat(FatImage({.Bits = 16}));
+    const FatParameters boot(fat.Data);
+    const std::uint32_t last = boot.CountOfClusters() + 1;
+    for (std::uint32_t cluster = 2; cluster < last; ++cluster)
+        fat.SetLink(cluster, cluster + 1);
+    fat.SetLink(last, 0xFFFF);
+    constexpr int Entries = 400;
+    const std::size_t root = (boot.FirstDataSector() - boot.RootDirSectors()) * boot.BytesPerSector;
+    for (int n = 0; n < Entries; ++n) {
+        fat.PutEntry(root + n * 32, FormatText("F%-10d", n), faArchive, 2);
+        Poke(fat.Data, root + n * 32 + 0x1C, 4, 0xFFFFFFFF);
+    }
+    ASSERT_TRUE(Open(fat.Data));
+    volumes.CheckVolume(0, true);
+    for (const TFsFindData& entry : List())
+        volumes.OpenFile(0, frmChain, entry);
+    EXPECT_EQ(reports.Errors.size(), std::size_t{Entries});
+    EXPECT_THAT(reports.Errors, Contains(HasSubstr("F0 is damaged: its chain of clusters ends after")));
+    EXPECT_THAT(reports.Errors, Contains(HasSubstr(std::string("F399 is damaged: ") + FatCheck::UncheckedText)));
 }
 
 } // namespace

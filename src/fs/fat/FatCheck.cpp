@@ -9,6 +9,9 @@ namespace {
 constexpr unsigned ClaimBits = 2;
 constexpr unsigned ClaimsPerByte = 8 / ClaimBits;
 constexpr unsigned ClaimedTwice = 2;
+/// A sound volume takes one step for each cluster in use, and its chains are walked three times.
+constexpr std::uint64_t WorkPerCluster = 8;
+constexpr std::uint64_t MinWork = std::uint64_t{1} << 22;
 
 std::string Join(const std::vector<std::string>& parts) {
     std::string text;
@@ -18,6 +21,8 @@ std::string Join(const std::vector<std::string>& parts) {
 }
 
 } // namespace
+
+const char* const FatCheck::UncheckedText = "it cannot be checked, since chain after chain of the FAT leads round";
 
 ChainFit FitChain(const FatTable& fat, std::uint32_t first, std::optional<std::uint32_t> needed, std::uint32_t limit) {
     if (needed == 0)
@@ -71,7 +76,8 @@ std::string ChainFit::Text(std::optional<std::uint32_t> needed) const {
 FatCheck::FatCheck(const FatTable& fat, const FatTable* otherCopy, std::uint32_t clusterBytes,
                    std::uint32_t folderLimit)
     : fat_(fat), otherCopy_(otherCopy), clusterBytes_(clusterBytes), folderLimit_(folderLimit),
-      claims_(fat.GetFatEntryCount() / ClaimsPerByte + 1), folders_{{Root, {}}} {}
+      claims_(fat.GetFatEntryCount() / ClaimsPerByte + 1), folders_{{Root, {}}},
+      workLeft_(WorkPerCluster * std::uint64_t{fat.GetFatEntryCount()} + MinWork) {}
 
 unsigned FatCheck::Claims(std::uint32_t cluster) const {
     const std::size_t byte = cluster / ClaimsPerByte;
@@ -110,16 +116,26 @@ std::optional<std::uint32_t> FatCheck::Add(Entry entry) {
         entry.IsFolder ? std::nullopt
                        : std::optional(static_cast<std::uint32_t>(
                              std::min<std::uint64_t>(UnitsFor(entry.Size, clusterBytes_), FatTable::NoEntry)));
-    const ChainFit fit = FitChain(fat_, entry.First, needed, folderLimit_);
-    const bool runsOn = fit.Fault == ChainFit::RunsOn && fat_.IsDataCluster(entry.First);
     Record record{.Place = entry.Place,
                   .Folder = folder_,
                   .First = entry.First,
-                  .Fit = fit,
-                  .Claimed = runsOn ? fat_.ChainLength(entry.First, FatTable::NoEntry) : fit.Length,
+                  .Claimed = 0,
                   .Needed = needed,
                   .Name = std::move(entry.Name),
                   .LostLongName = entry.LostLongName};
+    // Each chain is walked at most once past the end of the work, which bounds it.
+    complete_ = complete_ && workLeft_ > 0;
+    if (complete_) {
+        record.Fit = FitChain(fat_, entry.First, needed, folderLimit_);
+        workLeft_ -= std::min<std::uint64_t>(workLeft_, 1 + 2 * std::uint64_t{record.Fit.Length});
+        // The rest of a chain that runs on may be another's.
+        const bool runsOn = record.Fit.Fault == ChainFit::RunsOn && fat_.IsDataCluster(entry.First);
+        const auto limit = static_cast<std::uint32_t>(std::min<std::uint64_t>(workLeft_, FatTable::NoEntry));
+        record.Claimed = runsOn ? fat_.ChainLength(entry.First, limit) : record.Fit.Length;
+        complete_ = record.Claimed < limit || limit == FatTable::NoEntry;
+        workLeft_ -= std::min<std::uint64_t>(workLeft_, 2 * std::uint64_t{record.Claimed});
+    }
+    record.Unchecked = !complete_;
 
     const std::size_t index = records_.size();
     // The short names are unique as well, and are what a system without long names goes by.
@@ -212,6 +228,8 @@ std::optional<std::string> FatCheck::FaultOf(std::uint64_t place) const {
         faults.push_back("its long name is lost, so it goes by its short name");
     if (record.CopiesDisagree)
         faults.push_back("the copies of the FAT disagree about its chain");
+    if (record.Unchecked)
+        faults.push_back(UncheckedText);
     std::erase(faults, std::string());
     return faults.empty() ? std::string() : PathOf(record) + " is damaged: " + Join(faults);
 }

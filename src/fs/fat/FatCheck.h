@@ -33,6 +33,7 @@ class FatCheck {
 public:
     /// The root, which has no entry, is folder 0.
     static constexpr std::uint32_t Root = 0;
+    static const char* const UncheckedText;
 
     struct Entry {
         /// Where the entry lies on the volume, in bytes; what tells apart two entries that lead to one cluster.
@@ -73,6 +74,9 @@ public:
     /// The folders that the walk entered, root first, as far as `limit` goes, and how many there were in all.
     std::vector<std::string> FolderPaths(std::size_t limit) const;
     std::size_t FolderCount() const { return folders_.size(); }
+    /// False when a table that leads entry after entry down the same long chains cut the check short. Entries that
+    /// it did not get to cannot be vouched for.
+    bool Complete() const { return complete_; }
 
 private:
     struct Record {
@@ -87,6 +91,7 @@ private:
         bool SharesName = false;
         bool LostLongName = false;
         bool CopiesDisagree = false;
+        bool Unchecked = false;
         std::optional<std::uint32_t> SharedCluster;
         std::uint32_t SharedWith = 0;
     };
@@ -113,6 +118,9 @@ private:
     std::vector<Folder> folders_;
     std::unordered_map<std::uint64_t, std::size_t> recordAt_;
     std::uint32_t folder_ = Root;
+    /// Steps along chains that the check may still take.
+    std::uint64_t workLeft_;
+    bool complete_ = true;
     /// The names of the folder being walked, folded, and the record that has each.
     std::unordered_map<std::u32string, std::size_t> names_;
 };

@@ -212,7 +212,7 @@ ClusterRuns TFAT::OpenLiveFile(const EntryRef& file, std::uint32_t needed) {
     std::optional<std::string> fault = check_->FaultOf(file.Place);
     // An entry that the walk never met, in a folder that it could not read, is judged by its chain alone.
     if (!fault) {
-        fault = FitChain(fat_, first, needed, needed).Text(needed);
+        fault = check_->Complete() ? FitChain(fat_, first, needed, needed).Text(needed) : FatCheck::UncheckedText;
         if (!fault->empty())
             fault->insert(0, "File is damaged: ");
     }
@@ -224,8 +224,12 @@ ClusterRuns TFAT::OpenLiveFile(const EntryRef& file, std::uint32_t needed) {
 TFsDirHandle TFAT::FindFirstByRef(TFsFindData& rec, const EntryRef& folder) {
     auto handle = OpenFolder(rec, folder);
     if (handle && check_ && !folder.Deleted && folder.FileId != RootDirId()) {
-        if (const auto fault = check_->FaultOf(folder.Place); fault && !fault->empty())
+        const std::optional<std::string> fault = check_->FaultOf(folder.Place);
+        if (fault && !fault->empty())
             ReportError(rmFAT, ErrorCode::None, {}, rlError, *fault);
+        else if (!fault && !check_->Complete())
+            ReportError(rmFAT, ErrorCode::None, {}, rlError,
+                        std::string("Folder is damaged: ") + FatCheck::UncheckedText);
     }
     return handle;
 }
