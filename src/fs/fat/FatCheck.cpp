@@ -223,13 +223,13 @@ std::optional<std::string> FatCheck::FaultOf(std::uint64_t place) const {
         faults.push_back(
             FormatText("it shares cluster %d with %s", *record.SharedCluster, PathOf(records_[record.SharedWith])));
     if (record.SharesName)
-        faults.push_back("another entry of its folder has its name");
+        faults.emplace_back("another entry of its folder has its name");
     if (record.LostLongName)
-        faults.push_back("its long name is lost, so it goes by its short name");
+        faults.emplace_back("its long name is lost, so it goes by its short name");
     if (record.CopiesDisagree)
-        faults.push_back("the copies of the FAT disagree about its chain");
+        faults.emplace_back("the copies of the FAT disagree about its chain");
     if (record.Unchecked)
-        faults.push_back(UncheckedText);
+        faults.emplace_back(UncheckedText);
     std::erase(faults, std::string());
     return faults.empty() ? std::string() : PathOf(record) + " is damaged: " + Join(faults);
 }
