@@ -48,5 +48,10 @@ TEST_F(FatEntries, AnEntryBehindTheEndMarkerIsDeleted) {
     EXPECT_TRUE(Entry("BEHIND").IsDeleted());
 }
 
+TEST_F(FatEntries, ALabelIsOneNameOfElevenCharacters) {
+    ASSERT_TRUE(Open(FatImage({.Bits = 12, .Label = "PHOTOS2024X"}).Add("FILE.TXT", "1").Data()));
+    EXPECT_THAT(Names(), ElementsAre("PHOTOS2024X", "FILE.TXT"));
+}
+
 } // namespace
 } // namespace partiscope

@@ -90,6 +90,13 @@ std::string ShortNamePart(ByteView field, bool smallLetters) {
 
 /// A name like "readme.txt" gets no long name, only flags that say which of its parts are in small letters.
 std::string ShortName(ByteView entry) {
+    // A label's eleven bytes are one name.
+    if ((entry.U8(0x0B) & (faVolumeId | faDirectory)) == faVolumeId) {
+        std::string label = ShortNamePart(entry.Sub(0, 11), false);
+        if (!label.empty() && entry.U8(0) == DeletedMark)
+            label[0] = 'x';
+        return FromCodePage437(label);
+    }
     std::string name = ShortNamePart(entry.Sub(0, 8), (entry.U8(0x0C) & SmallLettersInBase) != 0);
     if (entry.U8(0) == DeletedMark)
         name[0] = 'x';
