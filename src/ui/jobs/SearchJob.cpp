@@ -90,6 +90,9 @@ bool SearchJob::SearchTextInFile(const TFsFindData& entry) {
     fileBeingRead_.clear();
     if (damage.SawError())
         ReportError(rmNone, ErrorCode::None, {}, rlError, "Can't search all of file: " + entry.PathText());
+    else if (damage.SawWarning() && entry.IsDeleted())
+        ReportError(rmNone, ErrorCode::None, {}, rlWarning,
+                    "Deleted file searched as far as it goes: " + entry.PathText());
     return found;
 }
 

@@ -39,6 +39,8 @@ TEST_F(Search, ReadsADeletedFileAsASaveDoes) {
     image.AddFolder("SUB").Add("GONE", Prose(1024)).Delete("GONE");
     ASSERT_TRUE(Open(image.Add("SUB/LATER", "only LATER holds the needle").Data()));
     EXPECT_THAT(Find({.Flags = sfText, .Text = "needle"}), ElementsAre("SUB\\LATER"));
+    EXPECT_THAT(reports.Warnings, testing::Contains(testing::EndsWith(": \\xONE")));
+    EXPECT_THAT(reports.Errors, IsEmpty());
 }
 
 TEST_F(Search, AppliesEachCriterion) {
