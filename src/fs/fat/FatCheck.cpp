@@ -73,9 +73,8 @@ std::string ChainFit::Text(std::optional<std::uint32_t> needed) const {
     return {};
 }
 
-FatCheck::FatCheck(const FatTable& fat, const FatTable* otherCopy, std::uint32_t clusterBytes,
-                   std::uint32_t folderLimit)
-    : fat_(fat), otherCopy_(otherCopy), clusterBytes_(clusterBytes), folderLimit_(folderLimit),
+FatCheck::FatCheck(const FatTable& fat, std::uint32_t clusterBytes, std::uint32_t folderLimit)
+    : fat_(fat), clusterBytes_(clusterBytes), folderLimit_(folderLimit),
       claims_(fat.GetFatEntryCount() / ClaimsPerByte + 1), folders_{{Root, {}}},
       workLeft_(WorkPerCluster * std::uint64_t{fat.GetFatEntryCount()} + MinWork) {}
 
@@ -147,10 +146,7 @@ std::optional<std::uint32_t> FatCheck::Add(Entry entry) {
     }
     // A folder claimed before is an ancestor, or shares its first cluster with another entry.
     const bool walk = entry.IsFolder && record.Fit.Length > 0 && !IsClaimed(record.First);
-    ForEachCluster(record, [&](std::uint32_t cluster) {
-        Claim(cluster);
-        record.CopiesDisagree |= otherCopy_ != nullptr && otherCopy_->GetFatEntry(cluster) != fat_.GetFatEntry(cluster);
-    });
+    ForEachCluster(record, [&](std::uint32_t cluster) { Claim(cluster); });
     recordAt_.emplace(record.Place, index);
     records_.push_back(std::move(record));
     if (!walk)
@@ -159,8 +155,14 @@ std::optional<std::uint32_t> FatCheck::Add(Entry entry) {
     return static_cast<std::uint32_t>(folders_.size() - 1);
 }
 
+void FatCheck::MarkDisagreement(std::uint32_t cluster) {
+    if (disagreements_.empty())
+        disagreements_.resize(std::size_t{fat_.GetFatEntryCount()} + 1);
+    if (cluster < disagreements_.size())
+        disagreements_[cluster] = true;
+}
+
 void FatCheck::Finish() {
-    otherCopy_ = nullptr;
     // Each record that shares a cluster names one other claimant of the first such cluster: the one met before it,
     // or else the one met after.
     std::unordered_map<std::uint32_t, std::size_t> firstClaimant;
@@ -168,6 +170,7 @@ void FatCheck::Finish() {
     for (std::size_t index = 0; index < records_.size(); ++index) {
         Record& record = records_[index];
         ForEachCluster(record, [&](std::uint32_t cluster) {
+            record.CopiesDisagree |= !disagreements_.empty() && disagreements_[cluster];
             if (Claims(cluster) < ClaimedTwice)
                 return;
             const auto [claimant, isNew] = firstClaimant.try_emplace(cluster, index);

@@ -46,8 +46,7 @@ public:
         bool LostLongName = false;
     };
 
-    /// `otherCopy` is another copy of the table, to hold each chain against while the check is made.
-    FatCheck(const FatTable& fat, const FatTable* otherCopy, std::uint32_t clusterBytes, std::uint32_t folderLimit);
+    FatCheck(const FatTable& fat, std::uint32_t clusterBytes, std::uint32_t folderLimit);
 
     /// Claims the root's own chain on FAT32.
     void ClaimRoot(std::uint32_t first);
@@ -56,7 +55,9 @@ public:
     /// Claims the entry's clusters, and returns the folder number to walk it under, or nothing for a file or for a
     /// folder whose first cluster was claimed before, which must not be walked twice.
     std::optional<std::uint32_t> Add(Entry entry);
-    /// Tells who else claims each cluster claimed twice, and forgets the other copy of the table.
+    /// Where another copy of the table says otherwise about a cluster's link, nobody can tell which copy holds.
+    void MarkDisagreement(std::uint32_t cluster);
+    /// Tells who else claims each cluster claimed twice, and which chains the copies of the table disagree about.
     void Finish();
 
     /// Empty when nothing is wrong with the entry at `place`, and nothing when the walk did not meet it. A folder's
@@ -109,11 +110,11 @@ private:
     std::string PathOfFolder(std::uint32_t folder) const;
 
     const FatTable& fat_;
-    const FatTable* otherCopy_;
     std::uint32_t clusterBytes_;
     std::uint32_t folderLimit_;
     /// Two bits a cluster: claimed never, once, or more often.
     std::vector<std::uint8_t> claims_;
+    std::vector<bool> disagreements_;
     std::vector<Record> records_;
     std::vector<Folder> folders_;
     std::unordered_map<std::uint64_t, std::size_t> recordAt_;

@@ -1,5 +1,6 @@
 #include "fs/fat/FatTable.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace partiscope {
@@ -94,6 +95,26 @@ std::uint32_t FatTable::NextFreeCluster(std::uint32_t cluster) const {
             return cluster;
     }
     return NoEntry;
+}
+
+void FatTable::Compare(ByteView other, std::uint64_t offset,
+                       const std::function<void(std::uint32_t)>& differs) const {
+    constexpr std::size_t Stride = 64;
+    const ByteView own = ByteView(bytes_).Clipped(offset, other.Size());
+    for (std::size_t from = 0; from < own.Size(); from += Stride) {
+        const ByteView mine = own.Clipped(from, Stride);
+        const ByteView theirs = other.Clipped(from, Stride);
+        if (std::ranges::equal(mine.Span(), theirs.Span()))
+            continue;
+        for (std::size_t at = 0; at < mine.Size(); ++at) {
+            if (mine.U8(at) == theirs.U8(at))
+                continue;
+            // A FAT12 entry takes a byte and a half, so a byte can belong to two.
+            const std::uint64_t bit = (offset + from + at) * 8;
+            for (std::uint64_t cluster = bit / entryBits_; cluster <= (bit + 7) / entryBits_; ++cluster)
+                differs(static_cast<std::uint32_t>(cluster));
+        }
+    }
 }
 
 std::uint64_t FatTable::UsedBelow(std::uint64_t cluster) const {

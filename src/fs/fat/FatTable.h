@@ -3,6 +3,7 @@
 #include "disk/PartitionTypes.h"
 #include "foundation/ByteView.h"
 
+#include <functional>
 #include <optional>
 
 namespace partiscope {
@@ -34,6 +35,10 @@ public:
     std::uint32_t ChainLength(std::uint32_t first, std::uint32_t limit, bool overFree = false) const;
     /// `NoEntry` when there is none from `cluster` on.
     std::uint32_t NextFreeCluster(std::uint32_t cluster) const;
+
+    /// Calls `differs` with each cluster whose entry is not the same in `other`, a piece of another copy of the table
+    /// that begins `offset` bytes into it.
+    void Compare(ByteView other, std::uint64_t offset, const std::function<void(std::uint32_t)>& differs) const;
 
     /// The percentage of the `clusters` + 1 entries from `first` on that are not free.
     std::int8_t ComputeDamage(std::uint32_t first, std::uint32_t clusters) const;

@@ -67,15 +67,26 @@ bool TFAT::LoadFatCopy(std::uint8_t copy) {
         ReportError(rmFAT, ErrorCode::NoFatCopy, {}, rlError, FormatText("No Fat Copy %d", copy));
         return false;
     }
-    bool whole = true;
-    fat_ = ReadFatCopy(copy, whole);
+    fat_ = ReadFatCopy(copy);
     fatCopy_ = copy;
     check_.reset();
     return true;
 }
 
-FatTable TFAT::ReadFatCopy(std::uint8_t copy, bool& whole) {
-    const ErrorWatch damage;
+/// Block by block, so that the other copy is never held whole. A block that cannot be read tells nothing.
+void TFAT::CompareFatCopy(std::uint8_t copy, FatCheck& check) {
+    const std::uint64_t fatBytes = std::uint64_t{boot_->SectorsPerFat} * boot_->BytesPerSector;
+    const std::uint64_t start = std::uint64_t{boot_->ReservedSectors} * boot_->BytesPerSector + copy * fatBytes;
+    Bytes block(FileReader::MinBlockSize);
+    for (std::uint64_t done = 0; done < std::min(fatBytes, MaxFatBytes); done += block.size()) {
+        const auto piece = std::span(block).first(std::min<std::uint64_t>(block.size(), fatBytes - done));
+        const ErrorWatch damage;
+        if (!Disk().ReadBytes(piece, start + done) && !damage.SawError())
+            fat_.Compare(piece, done, [&](std::uint32_t cluster) { check.MarkDisagreement(cluster); });
+    }
+}
+
+FatTable TFAT::ReadFatCopy(std::uint8_t copy) {
     const std::uint64_t fatBytes = std::uint64_t{boot_->SectorsPerFat} * boot_->BytesPerSector;
     const std::uint64_t start = std::uint64_t{boot_->ReservedSectors} * boot_->BytesPerSector + copy * fatBytes;
     Bytes table(std::min(fatBytes, MaxFatBytes));
@@ -86,7 +97,6 @@ FatTable TFAT::ReadFatCopy(std::uint8_t copy, bool& whole) {
             ReportError(rmFAT, ErrorCode::Read, error, rlError);
     }
     LogLine(FormatText("Fat size: %d bytes", fatBytes));
-    whole = whole && !damage.SawError();
     return {std::move(table), boot_->FatType(), boot_->CountOfClusters()};
 }
 
@@ -144,16 +154,7 @@ bool TFAT::IsEmptyFolder(std::uint32_t cluster) {
 /// Walks the live folders as a file-system checker does. What it meets there is reported when a job meets it.
 std::unique_ptr<FatCheck> TFAT::RunCheck() {
     const QuietReports quiet;
-    // Where the copies of the table disagree on a chain, nobody can tell which holds.
-    std::optional<FatTable> otherCopy;
-    if (boot_->MirroredFats) {
-        bool whole = true;
-        otherCopy = ReadFatCopy(fatCopy_ == 0 ? 1 : 0, whole);
-        if (!whole)
-            otherCopy.reset();
-    }
-    auto check =
-        std::make_unique<FatCheck>(fat_, otherCopy ? &*otherCopy : nullptr, GetClusterSize(), FolderClusterLimit());
+    auto check = std::make_unique<FatCheck>(fat_, GetClusterSize(), FolderClusterLimit());
     if (boot_->FatType() == fkFat32)
         check->ClaimRoot(boot_->RootCluster);
     std::vector<std::pair<EntryRef, std::uint32_t>> pending{{EntryRef{RootDirId()}, FatCheck::Root}};
@@ -178,6 +179,8 @@ std::unique_ptr<FatCheck> TFAT::RunCheck() {
                 pending.emplace_back(entry.Ref(), *walk);
         }
     }
+    if (boot_->MirroredFats)
+        CompareFatCopy(fatCopy_ == 0 ? 1 : 0, *check);
     check->Finish();
     return check;
 }

@@ -37,8 +37,8 @@ private:
     };
 
     bool LoadFatCopy(std::uint8_t copy);
-    /// With zeros for sectors that cannot be read, which have been reported; `whole` then turns false.
-    FatTable ReadFatCopy(std::uint8_t copy, bool& whole);
+    /// With zeros for sectors that cannot be read, which have been reported.
+    FatTable ReadFatCopy(std::uint8_t copy);
     FatClusters Clusters();
     std::uint32_t FolderClusterLimit() const;
 
@@ -54,6 +54,7 @@ private:
     FolderBytes ReadFreedClusters(std::uint32_t first, std::uint32_t limit);
 
     std::unique_ptr<FatCheck> RunCheck();
+    void CompareFatCopy(std::uint8_t copy, FatCheck& check);
     std::string UnclaimedText();
     bool IsEmptyFolder(std::uint32_t cluster);
     ClusterRuns OpenLiveFile(const EntryRef& file, std::uint32_t needed);
