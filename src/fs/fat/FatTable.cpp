@@ -97,8 +97,7 @@ std::uint32_t FatTable::NextFreeCluster(std::uint32_t cluster) const {
     return NoEntry;
 }
 
-void FatTable::Compare(ByteView other, std::uint64_t offset,
-                       const std::function<void(std::uint32_t)>& differs) const {
+void FatTable::Compare(ByteView other, std::uint64_t offset, const std::function<void(std::uint32_t)>& differs) const {
     constexpr std::size_t Stride = 64;
     const ByteView own = ByteView(bytes_).Clipped(offset, other.Size());
     for (std::size_t from = 0; from < own.Size(); from += Stride) {
