@@ -10,7 +10,8 @@ FatParameters::FatParameters(ByteView boot)
       TotalSectors(boot.U16(0x13) != 0 ? boot.U16(0x13) : boot.U32(0x20)),
       SectorsPerFat(boot.U16(0x16) != 0 ? boot.U16(0x16) : boot.U32(0x24)), RootCluster(boot.U32(0x2C)),
       Fat32Layout(boot.U16(0x16) == 0 && RootEntries == 0),
-      MirroredFats(FatCount > 1 && !(Fat32Layout && (boot.U16(0x28) & 0x80) != 0)) {}
+      MirroredFats(FatCount > 1 && !(Fat32Layout && (boot.U16(0x28) & 0x80) != 0)),
+      ActiveFat(MirroredFats || !Fat32Layout ? 0 : boot.U16(0x28) & 0x0F) {}
 
 const char* FatParameters::LayoutFault(std::uint64_t readableBytes) const {
     // A folder's first sector has two entries at least.

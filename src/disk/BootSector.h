@@ -31,6 +31,8 @@ struct FatParameters {
     bool Fat32Layout;
     /// The copies of the FAT are kept alike, unless FAT32's flags say that only one is in use.
     bool MirroredFats;
+    /// The copy in use where only one is.
+    std::uint32_t ActiveFat;
 };
 
 bool HasNtfsName(ByteView boot);

@@ -190,6 +190,18 @@ TEST_F(Fat32, ARootWhoseChainIsLostKeepsItsEntriesLive) {
     EXPECT_EQ(reports.Count("folder: \\"), 1);
 }
 
+TEST_F(Fat32, OnlyTheCopyOfTheFatInUseIsRead) {
+    FatEditor fat(FatImage({.Bits = 32}).Add("FILE", Noise(1500)));
+    const std::uint32_t first = fat.ClusterOf("FILE       ");
+    // The first copy is stale, and the flags say that the second alone is kept up to date.
+    fat.SetLink(first, 0, 0);
+    Poke(fat.Data, 0x28, 2, 0x81);
+    ASSERT_TRUE(Open(fat.Data));
+    volumes.CheckVolume(0, true);
+    EXPECT_TRUE(SameBytes(Read("FILE"), Noise(1500)));
+    EXPECT_TRUE(reports.Quiet());
+}
+
 TEST_F(Fat32, TheTopBitsOfALinkAreIgnored) {
     FatEditor fat(FatImage({.Bits = 32}).Add("FILE", Noise(1500)));
     const std::uint32_t first = fat.ClusterOf("FILE       ");

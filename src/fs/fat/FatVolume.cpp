@@ -67,6 +67,9 @@ bool TFAT::LoadFatCopy(std::uint8_t copy) {
         ReportError(rmFAT, ErrorCode::NoFatCopy, {}, rlError, FormatText("No Fat Copy %d", copy));
         return false;
     }
+    // Where only one copy is kept up to date, the first is the one in use.
+    if (copy == 0 && boot_->ActiveFat < boot_->FatCount)
+        copy = static_cast<std::uint8_t>(boot_->ActiveFat);
     fat_ = ReadFatCopy(copy);
     fatCopy_ = copy;
     check_.reset();
