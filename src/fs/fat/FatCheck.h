@@ -72,8 +72,9 @@ public:
     };
     /// The clusters in use that no live entry claims.
     Unclaimed FindUnclaimed(std::size_t singleLimit) const;
-    /// The folders that the walk entered, root first, as far as `limit` goes, and how many there were in all.
+    /// The folders that the walk entered, root first, as far as `limit` goes.
     std::vector<std::string> FolderPaths(std::size_t limit) const;
+    /// How many the walk entered in all.
     std::size_t FolderCount() const { return folders_.size(); }
     /// False when a table that leads entry after entry down the same long chains cut the check short. Entries that
     /// it did not get to cannot be vouched for.

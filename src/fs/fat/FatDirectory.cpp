@@ -38,8 +38,8 @@ std::uint8_t ShortNameChecksum(ByteView entry) {
     return sum;
 }
 
-bool IsDeletedPiece(ByteView piece) {
-    return piece.U8(0) == DeletedMark;
+bool IsDeletedEntry(ByteView entry) {
+    return entry.U8(0) == DeletedMark;
 }
 
 /// The pieces of a long name are numbered from its end, which is marked, down to 1.
@@ -56,7 +56,7 @@ bool IsWholeName(std::span<const ByteView> pieces) {
 std::span<const ByteView> OwnPieces(ByteView entry, std::span<const ByteView> pieces) {
     const std::uint8_t checksum = ShortNameChecksum(entry);
     std::size_t first = pieces.size();
-    while (first > 0 && pieces[first - 1].U8(0x0D) == checksum && !IsDeletedPiece(pieces[first - 1])) {
+    while (first > 0 && pieces[first - 1].U8(0x0D) == checksum && !IsDeletedEntry(pieces[first - 1])) {
         if ((pieces[--first].U8(0) & LastPieceFlag) != 0)
             break;
     }
@@ -125,6 +125,15 @@ void FolderBytes::Append(ByteView bytes, std::uint64_t place) {
     Data.insert(Data.end(), bytes.Span().begin(), bytes.Span().end());
 }
 
+bool HoldsOnlyItsDots(ByteView cluster) {
+    for (std::size_t at = 2 * FatEntryBytes; cluster.Has(at, FatEntryBytes) && cluster.U8(at) != 0;
+         at += FatEntryBytes) {
+        if (!IsDeletedEntry(cluster.Sub(at, FatEntryBytes)))
+            return false;
+    }
+    return true;
+}
+
 void KeepSectorsWithEntries(FolderBytes& folder) {
     FolderBytes kept;
     for (std::size_t piece = 0; piece < folder.Places.size(); ++piece) {
@@ -164,7 +173,7 @@ bool TFatDirHandle::FindNext(TFsFindData& rec) {
 }
 
 void TFatDirHandle::Decode(ByteView entry, std::span<const ByteView> pieces, TFsFindData& rec) {
-    const bool deleted = deleted_ || pastEndMarker_ || entry.U8(0) == DeletedMark;
+    const bool deleted = deleted_ || pastEndMarker_ || IsDeletedEntry(entry);
     // Outside FAT32 the high word is the handle of extended attributes.
     const std::uint32_t cluster = (wideClusters_ ? std::uint32_t{entry.U16(0x14)} << 16 : 0) | entry.U16(0x1A);
 
@@ -184,7 +193,7 @@ void TFatDirHandle::Decode(ByteView entry, std::span<const ByteView> pieces, TFs
     shortName_ = entry.Sub(0, 11).Text();
     const bool whole = deleted || IsWholeName(own);
     const auto leftOver = pieces.first(pieces.size() - own.size());
-    lostLongName_ = !deleted && (!whole || !std::ranges::all_of(leftOver, IsDeletedPiece));
+    lostLongName_ = !deleted && (!whole || !std::ranges::all_of(leftOver, IsDeletedEntry));
     rec.FileName = whole ? LongName(own) : "";
     if (rec.FileName.empty())
         rec.FileName = ShortName(entry);

@@ -22,6 +22,8 @@ struct FolderBytes {
 /// Keeps the sectors of a damaged folder that still hold entries. The zeros of a lost one would pass for the folder's
 /// end, and foreign data for files.
 void KeepSectorsWithEntries(FolderBytes& folder);
+/// Whether a folder's first cluster holds no entries but its own two and deleted ones, up to the folder's end.
+bool HoldsOnlyItsDots(ByteView cluster);
 
 /// Turns a folder's 32-byte entries into records, deleted ones and those behind the end marker included.
 class TFatDirHandle final : public FolderReader {

@@ -17,7 +17,6 @@ constexpr int MaxLostFolderCandidates = 512;
 constexpr std::uint32_t MaxLostFolderClusters = 100;
 /// Of the clusters that no entry claims, so many are read to see whether they are empty folders.
 constexpr std::size_t MaxLooseFolders = 64;
-constexpr std::uint8_t DeletedEntryMark = 0xE5;
 /// Of the folders where names may be missing, so many are named.
 constexpr std::size_t MaxFoldersNamed = 100;
 
@@ -78,8 +77,8 @@ bool TFAT::LoadFatCopy(std::uint8_t copy) {
 
 /// Block by block, so that the other copy is never held whole. A block that cannot be read tells nothing.
 void TFAT::CompareFatCopy(std::uint8_t copy, FatCheck& check) {
-    const std::uint64_t fatBytes = std::uint64_t{boot_->SectorsPerFat} * boot_->BytesPerSector;
-    const std::uint64_t start = std::uint64_t{boot_->ReservedSectors} * boot_->BytesPerSector + copy * fatBytes;
+    const std::uint64_t fatBytes = FatCopyBytes();
+    const std::uint64_t start = FatCopyStart(copy);
     Bytes block(FileReader::MinBlockSize);
     for (std::uint64_t done = 0; done < std::min(fatBytes, MaxFatBytes); done += block.size()) {
         const auto piece = std::span(block).first(std::min<std::uint64_t>(block.size(), fatBytes - done));
@@ -89,9 +88,17 @@ void TFAT::CompareFatCopy(std::uint8_t copy, FatCheck& check) {
     }
 }
 
+std::uint64_t TFAT::FatCopyBytes() const {
+    return std::uint64_t{boot_->SectorsPerFat} * boot_->BytesPerSector;
+}
+
+std::uint64_t TFAT::FatCopyStart(std::uint8_t copy) const {
+    return std::uint64_t{boot_->ReservedSectors} * boot_->BytesPerSector + copy * FatCopyBytes();
+}
+
 FatTable TFAT::ReadFatCopy(std::uint8_t copy) {
-    const std::uint64_t fatBytes = std::uint64_t{boot_->SectorsPerFat} * boot_->BytesPerSector;
-    const std::uint64_t start = std::uint64_t{boot_->ReservedSectors} * boot_->BytesPerSector + copy * fatBytes;
+    const std::uint64_t fatBytes = FatCopyBytes();
+    const std::uint64_t start = FatCopyStart(copy);
     Bytes table(std::min(fatBytes, MaxFatBytes));
     // In blocks, so that one bad sector does not have the whole table read again sector by sector.
     for (std::size_t done = 0; done < table.size(); done += FileReader::MinBlockSize) {
@@ -145,13 +152,7 @@ std::string TFAT::UnclaimedText() {
 
 bool TFAT::IsEmptyFolder(std::uint32_t cluster) {
     Bytes data(GetClusterSize());
-    if (Disk().ReadBytes(data, Clusters().OffsetOf(cluster)) || !BeginsWithDots(data))
-        return false;
-    for (std::size_t at = 2 * FatEntryBytes; at < data.size() && data[at] != 0; at += FatEntryBytes) {
-        if (data[at] != DeletedEntryMark)
-            return false;
-    }
-    return true;
+    return !Disk().ReadBytes(data, Clusters().OffsetOf(cluster)) && BeginsWithDots(data) && HoldsOnlyItsDots(data);
 }
 
 /// Walks the live folders as a file-system checker does. What it meets there is reported when a job meets it.
@@ -214,29 +215,27 @@ TFsFileHandle TFAT::OpenFile(TFatReadMode mode, const EntryRef& file, std::uint6
 
 ClusterRuns TFAT::OpenLiveFile(const EntryRef& file, std::uint32_t needed) {
     CheckVolume(false);
-    const auto first = static_cast<std::uint32_t>(file.FileId);
-    std::optional<std::string> fault = check_->FaultOf(file.Place);
-    // An entry that the walk never met, in a folder that it could not read, is judged by its chain alone.
-    if (!fault) {
-        fault = check_->Complete() ? FitChain(fat_, first, needed, needed).Text(needed) : FatCheck::UncheckedText;
-        if (!fault->empty())
-            fault->insert(0, "File is damaged: ");
-    }
-    if (!fault->empty())
-        ReportError(rmFAT, ErrorCode::None, {}, rlError, *fault);
-    return ChainRuns(fat_, first, needed);
+    ReportFault(file, needed);
+    return ChainRuns(fat_, static_cast<std::uint32_t>(file.FileId), needed);
+}
+
+/// What the check found of a live entry. One that the walk never met, in a folder that it could not read, is judged by
+/// its chain alone, which a folder's listing tells of itself.
+void TFAT::ReportFault(const EntryRef& entry, std::optional<std::uint32_t> needed) {
+    std::optional<std::string> fault = check_->FaultOf(entry.Place);
+    if (!fault && !check_->Complete())
+        fault = FatCheck::UncheckedText;
+    else if (!fault && needed)
+        fault = FitChain(fat_, static_cast<std::uint32_t>(entry.FileId), needed, *needed).Text(needed);
+    if (fault && !fault->empty())
+        ReportError(rmFAT, ErrorCode::None, {}, rlError,
+                    fault->front() == '\\' ? *fault : (needed ? "File is damaged: " : "Folder is damaged: ") + *fault);
 }
 
 TFsDirHandle TFAT::FindFirstByRef(TFsFindData& rec, const EntryRef& folder) {
     auto handle = OpenFolder(rec, folder);
-    if (handle && check_ && !folder.Deleted && folder.FileId != RootDirId()) {
-        const std::optional<std::string> fault = check_->FaultOf(folder.Place);
-        if (fault && !fault->empty())
-            ReportError(rmFAT, ErrorCode::None, {}, rlError, *fault);
-        else if (!fault && !check_->Complete())
-            ReportError(rmFAT, ErrorCode::None, {}, rlError,
-                        std::string("Folder is damaged: ") + FatCheck::UncheckedText);
-    }
+    if (handle && check_ && !folder.Deleted && folder.FileId != RootDirId())
+        ReportFault(folder, std::nullopt);
     return handle;
 }
 

@@ -39,6 +39,8 @@ private:
     bool LoadFatCopy(std::uint8_t copy);
     /// With zeros for sectors that cannot be read, which have been reported.
     FatTable ReadFatCopy(std::uint8_t copy);
+    std::uint64_t FatCopyBytes() const;
+    std::uint64_t FatCopyStart(std::uint8_t copy) const;
     FatClusters Clusters();
     std::uint32_t FolderClusterLimit() const;
 
@@ -58,6 +60,8 @@ private:
     std::string UnclaimedText();
     bool IsEmptyFolder(std::uint32_t cluster);
     ClusterRuns OpenLiveFile(const EntryRef& file, std::uint32_t needed);
+    /// `needed` is a file's count of clusters; folders have none.
+    void ReportFault(const EntryRef& entry, std::optional<std::uint32_t> needed);
 
     /// Set by a successful `Mount`.
     std::optional<FatParameters> boot_;

@@ -128,9 +128,7 @@ void SaveJob::SaveTree(FolderWalk& walk, int partition, const TFsFindData& top) 
 }
 
 void SaveJob::SaveEntry(FolderWalk& walk, int partition, const TFsFindData& entry) {
-    percent_ = 0;
-    progressText_ = hostFolder_;
-    stop_.Pause();
+    StartEntry();
     const LabelKind label = KindOfLabel(volumes_, partition, entry);
     if (label == LabelKind::HoldsData)
         labels_.back().push_back({partition, entry});
@@ -142,11 +140,15 @@ void SaveJob::SaveEntry(FolderWalk& walk, int partition, const TFsFindData& entr
         SaveFile(partition, entry, entry.BareName());
 }
 
+void SaveJob::StartEntry() {
+    percent_ = 0;
+    progressText_ = hostFolder_;
+    stop_.Pause();
+}
+
 void SaveJob::SaveLabels() {
     for (const auto& [partition, label] : std::exchange(labels_.back(), {})) {
-        percent_ = 0;
-        progressText_ = hostFolder_;
-        stop_.Pause();
+        StartEntry();
         if (!cursor_)
             return;
         const std::string copy = SaveFile(partition, label, LabelFileName(label));

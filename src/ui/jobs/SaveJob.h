@@ -38,6 +38,8 @@ private:
     void SaveTree(FolderWalk& walk, int partition, const TFsFindData& top);
     void SaveEntry(FolderWalk& walk, int partition, const TFsFindData& entry);
     void SaveDir(FolderWalk& walk, const TFsFindData& entry);
+    /// Shows the folder being saved into, and lets the window answer.
+    void StartEntry();
     void SaveLabels();
     /// Saves under `hostName`, before it is cleaned and numbered. Returns the path of the copy; empty when none was
     /// made.
