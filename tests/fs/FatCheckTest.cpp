@@ -79,6 +79,13 @@ TEST_P(FatCheckOf, WhatACheckerSeesIsNamed) {
         {"copies of the FAT that disagree about a chain",
          [&](FatEditor& fat) { fat.SetLink(a + 1, 0x0FFFFFFF, 1); },
          {R"(\AAA is damaged: the copies of the FAT disagree about its chain)"}},
+        {"a folder whose end comes too soon",
+         [&](FatEditor& fat) { PokeText(fat.Data, fat.EntryOf("INSIDE     "), std::string(32, '\0')); },
+         {R"(\ONE is damaged: entries that are not marked deleted lie behind its end)",
+          "Names are missing: 2 clusters"}},
+        {"a root whose end comes too soon",
+         [&](FatEditor& fat) { PokeText(fat.Data, fat.EntryOf("AAA        "), std::string(32, '\0')); },
+         {R"(\ is damaged: entries that are not marked deleted lie behind its end)"}},
         {"a file that has lost its name",
          [&](FatEditor& fat) { PokeText(fat.Data, fat.EntryOf("BBB        "), "\xE5"); },
          {"Names are missing: 2 clusters"}},
@@ -107,7 +114,9 @@ TEST_F(FatChecks, AnEmptyFolderThatLostItsEntryLosesNoName) {
         PokeText(lost.Data, lost.EntryOf(folder), "\xE5");
         ASSERT_TRUE(Open(lost.Data));
         volumes.CheckVolume(0, true);
-        EXPECT_EQ(reports.Count("Names are missing"), std::string_view(folder) == "FULL       " ? 1 : 0);
+        // FULL and its file.
+        EXPECT_EQ(reports.Count("Names are missing: 2 clusters"), std::string_view(folder) == "FULL       " ? 1 : 0);
+        EXPECT_EQ(reports.Count("Names are missing"), reports.Count("Names are missing: 2 clusters"));
     }
 }
 

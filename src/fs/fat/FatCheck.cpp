@@ -75,7 +75,8 @@ std::string ChainFit::Text(std::optional<std::uint32_t> needed) const {
 
 FatCheck::FatCheck(const FatTable& fat, std::uint32_t clusterBytes, std::uint32_t folderLimit)
     : fat_(fat), clusterBytes_(clusterBytes), folderLimit_(folderLimit),
-      claims_(fat.GetFatEntryCount() / ClaimsPerByte + 1), folders_{{Root, {}}},
+      claims_(fat.GetFatEntryCount() / ClaimsPerByte + 1),
+      records_{{.Place = 0, .Folder = Root, .First = 0, .Claimed = 0}}, folders_{{Root, {}, 0}},
       workLeft_(WorkPerCluster * std::uint64_t{fat.GetFatEntryCount()} + MinWork) {}
 
 unsigned FatCheck::Claims(std::uint32_t cluster) const {
@@ -100,14 +101,20 @@ void FatCheck::ForEachCluster(const Record& record, Visit&& visit) const {
 }
 
 void FatCheck::ClaimRoot(std::uint32_t first) {
-    const ChainFit fit = FitChain(fat_, first, std::nullopt, folderLimit_);
-    records_.push_back({.Place = 0, .Folder = Root, .First = first, .Fit = fit, .Claimed = fit.Length});
-    ForEachCluster(records_.back(), [&](std::uint32_t cluster) { Claim(cluster); });
+    Record& root = records_.front();
+    root.First = first;
+    root.Fit = FitChain(fat_, first, std::nullopt, folderLimit_);
+    root.Claimed = root.Fit.Length;
+    ForEachCluster(root, [&](std::uint32_t cluster) { Claim(cluster); });
 }
 
 void FatCheck::BeginFolder(std::uint32_t folder) {
     folder_ = folder;
     names_.clear();
+}
+
+void FatCheck::MarkEntriesBehindEnd() {
+    records_[folders_[folder_].Record].EntriesBehindEnd = true;
 }
 
 std::optional<std::uint32_t> FatCheck::Add(Entry entry) {
@@ -151,7 +158,7 @@ std::optional<std::uint32_t> FatCheck::Add(Entry entry) {
     records_.push_back(std::move(record));
     if (!walk)
         return std::nullopt;
-    folders_.push_back({folder_, records_.back().Name});
+    folders_.push_back({folder_, records_.back().Name, index});
     return static_cast<std::uint32_t>(folders_.size() - 1);
 }
 
@@ -218,7 +225,14 @@ std::optional<std::string> FatCheck::FaultOf(std::uint64_t place) const {
     const auto found = recordAt_.find(place);
     if (found == recordAt_.end())
         return std::nullopt;
-    const Record& record = records_[found->second];
+    return FaultText(records_[found->second]);
+}
+
+std::string FatCheck::RootFault() const {
+    return FaultText(records_.front());
+}
+
+std::string FatCheck::FaultText(const Record& record) const {
     std::vector<std::string> faults;
     if (record.Needed)
         faults.push_back(record.Fit.Text(record.Needed));
@@ -231,6 +245,8 @@ std::optional<std::string> FatCheck::FaultOf(std::uint64_t place) const {
         faults.emplace_back("its long name is lost, so it goes by its short name");
     if (record.CopiesDisagree)
         faults.emplace_back("the copies of the FAT disagree about its chain");
+    if (record.EntriesBehindEnd)
+        faults.emplace_back("entries that are not marked deleted lie behind its end, which may have come too soon");
     if (record.Unchecked)
         faults.emplace_back(UncheckedText);
     std::erase(faults, std::string());

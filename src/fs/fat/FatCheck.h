@@ -52,6 +52,8 @@ public:
     void ClaimRoot(std::uint32_t first);
     /// The entries that follow belong to `folder`.
     void BeginFolder(std::uint32_t folder);
+    /// The folder being walked has entries behind its end that are not marked deleted.
+    void MarkEntriesBehindEnd();
     /// Claims the entry's clusters, and returns the folder number to walk it under, or nothing for a file or for a
     /// folder whose first cluster was claimed before, which must not be walked twice.
     std::optional<std::uint32_t> Add(Entry entry);
@@ -63,6 +65,8 @@ public:
     /// Empty when nothing is wrong with the entry at `place`, and nothing when the walk did not meet it. A folder's
     /// own chain is left out, since its listing tells of that.
     std::optional<std::string> FaultOf(std::uint64_t place) const;
+    /// The same of the root, which has no entry of its own.
+    std::string RootFault() const;
     bool IsClaimed(std::uint32_t cluster) const { return Claims(cluster) != 0; }
 
     struct Unclaimed {
@@ -94,12 +98,15 @@ private:
         bool LostLongName = false;
         bool CopiesDisagree = false;
         bool Unchecked = false;
+        bool EntriesBehindEnd = false;
         std::optional<std::uint32_t> SharedCluster;
         std::uint32_t SharedWith = 0;
     };
     struct Folder {
         std::uint32_t Parent;
         std::string Name;
+        /// Its own entry's.
+        std::size_t Record;
     };
 
     unsigned Claims(std::uint32_t cluster) const;
@@ -108,6 +115,7 @@ private:
     template <class Visit>
     void ForEachCluster(const Record& record, Visit&& visit) const;
     std::string PathOf(const Record& record) const;
+    std::string FaultText(const Record& record) const;
     std::string PathOfFolder(std::uint32_t folder) const;
 
     const FatTable& fat_;

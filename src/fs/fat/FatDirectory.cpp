@@ -174,6 +174,7 @@ bool TFatDirHandle::FindNext(TFsFindData& rec) {
 
 void TFatDirHandle::Decode(ByteView entry, std::span<const ByteView> pieces, TFsFindData& rec) {
     const bool deleted = deleted_ || pastEndMarker_ || IsDeletedEntry(entry);
+    liesBehindEnd_ = pastEndMarker_ && entry.U8(0) != 0 && !IsDeletedEntry(entry);
     // Outside FAT32 the high word is the handle of extended attributes.
     const std::uint32_t cluster = (wideClusters_ ? std::uint32_t{entry.U16(0x14)} << 16 : 0) | entry.U16(0x1A);
 

@@ -38,6 +38,9 @@ public:
     /// left by another entry, so that its own long name is lost.
     std::string_view ShortNameBytes() const { return shortName_; }
     bool LostLongName() const { return lostLongName_; }
+    /// Whether it lies behind the folder's end, but is not marked deleted, as where an older version of a sector put
+    /// the end too soon.
+    bool LiesBehindEnd() const { return liesBehindEnd_; }
 
 private:
     void Decode(ByteView entry, std::span<const ByteView> pieces, TFsFindData& rec);
@@ -47,6 +50,7 @@ private:
     FolderBytes folder_;
     std::string shortName_;
     bool lostLongName_ = false;
+    bool liesBehindEnd_ = false;
     std::size_t current_ = 0;
     std::int64_t dirId_;
     bool deleted_;

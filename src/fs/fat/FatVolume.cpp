@@ -125,6 +125,8 @@ void TFAT::CheckVolume(bool wholeRoot) {
     }
     if (!wholeRoot)
         return;
+    if (const std::string root = check_->RootFault(); !root.empty())
+        ReportError(rmFAT, ErrorCode::None, {}, rlError, root);
     if (!unclaimed_)
         unclaimed_ = UnclaimedText();
     if (!unclaimed_->empty())
@@ -169,6 +171,8 @@ std::unique_ptr<FatCheck> TFAT::RunCheck() {
         const auto folder = OpenFolder(entry, ref);
         check->BeginFolder(number);
         while (folder && folder->FindNext(entry)) {
+            if (folder->LiesBehindEnd())
+                check->MarkEntriesBehindEnd();
             const bool label = entry.HasLabelBit();
             if (entry.IsDeleted() || entry.IsDots() || (label && entry.FileId == 0))
                 continue;
