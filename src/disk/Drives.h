@@ -39,7 +39,8 @@ public:
     /// Has the system write out what it holds back for the volume, so that its sectors are up to date.
     void FlushDisk(char letter);
 
-    /// If set, it is called before each sector of a failed read is tried again. It may throw to end the read.
+    /// If set, it is called before each sector of a failed read is tried again. It throws to end the read, which is
+    /// the only way to stop one.
     std::function<void()> BeforeRetry;
 
 private:
@@ -51,6 +52,12 @@ private:
 
 /// Fills the whole buffer or fails; a source that ends too early counts as a failure.
 [[nodiscard]] std::error_code ReadRaw(host::Source& source, std::uint64_t offset, std::span<std::uint8_t> buffer);
+
+/// Reads `buffer` from `offset` again one sector at a time, after a read of the whole has failed. Sectors are those of
+/// the disk, `sectorSize` bytes counted from the source's start. Each that stays bad becomes zeros, and `bad` is told
+/// its number and the error. Returns the bytes filled, fewer where the source ends.
+std::size_t RetryBySector(Drives& drives, host::Source& source, std::uint64_t offset, std::span<std::uint8_t> buffer,
+                          std::uint32_t sectorSize, const std::function<void(std::uint64_t, std::error_code)>& bad);
 
 /// The system error of a sector that does not exist.
 std::error_code SectorNotFound();

@@ -14,6 +14,7 @@ std::error_code TDskIO::Open(Drives& drives, const TPartitionEntry& entry) {
     start_ = entry.StartByte();
     length_ = entry.ByteCount();
     sectorSize_ = IsPhysicalDisk(entry.DiskID) ? std::max(entry.BytesPerSector, StandardSector) : StandardSector;
+    diskSectorSize_ = sectorSize_;
     return {};
 }
 
@@ -27,35 +28,38 @@ std::uint64_t TDskIO::ReadableBytes() const {
     return std::min(length_, size - std::min(size, start_));
 }
 
-std::error_code TDskIO::ReadBytes(MutableBytes buffer, std::uint64_t offset) {
+std::error_code TDskIO::ReadOnce(MutableBytes buffer, std::uint64_t offset) {
     if (buffer.empty())
         return {};
     if (offset >= ReadableBytes() || buffer.size() > length_ - offset)
         return SectorNotFound();
-    const auto error = ReadRaw(*source_, start_ + offset, buffer);
-    if (!error || !RetryBadSectors)
+    return ReadRaw(*source_, start_ + offset, buffer);
+}
+
+std::error_code TDskIO::ReadBytes(MutableBytes buffer, std::uint64_t offset, Findings& found) {
+    const auto error = ReadOnce(buffer, offset);
+    if (!error || offset >= ReadableBytes() || buffer.size() > length_ - offset)
         return error;
-    Retry(buffer, offset, error);
+    Retry(buffer, offset, error, found);
     return {};
 }
 
-void TDskIO::Retry(MutableBytes buffer, std::uint64_t offset, std::error_code firstError) {
-    const auto absoluteSector = [&] { return (start_ + offset) / sectorSize_; };
+void TDskIO::Retry(MutableBytes buffer, std::uint64_t offset, std::error_code firstError, Findings& found) {
+    const std::uint64_t first = start_ + offset;
     ReportError(rmIO, ErrorCode::Read, firstError, rlDebug,
-                FormatText("Disk read error sector: %d  count %d  sectorsize %d", absoluteSector(),
-                           UnitsFor(offset % sectorSize_ + buffer.size(), sectorSize_), sectorSize_));
-    LogDebug(FormatText("Try to read with buffer size 512 bytes. StartSector:%d", absoluteSector()));
-
-    while (!buffer.empty()) {
-        if (const auto pause = drives_->BeforeRetry)
-            pause();
-        const MutableBytes sector = buffer.first(std::min(buffer.size(), sectorSize_ - offset % sectorSize_));
-        if (const auto error = ReadRaw(*source_, start_ + offset, sector)) {
-            std::ranges::fill(sector, 0);
-            ReportError(rmIO, ErrorCode::Read, error, rlError, FormatText("Sector: %d", absoluteSector()));
-        }
-        buffer = buffer.subspan(sector.size());
-        offset += sector.size();
+                FormatText("Disk read error sector: %d  count %d  sectorsize %d", first / diskSectorSize_,
+                           UnitsFor(first % diskSectorSize_ + buffer.size(), diskSectorSize_), diskSectorSize_));
+    LogDebug(
+        FormatText("Try to read with buffer size %d bytes. StartSector:%d", diskSectorSize_, first / diskSectorSize_));
+    const std::size_t count = RetryBySector(
+        *drives_, *source_, first, buffer, diskSectorSize_, [&](std::uint64_t sector, std::error_code error) {
+            found.Add(Findings::Unread, rmIO, ErrorCode::Read, error, FormatText("Sector: %d", sector));
+        });
+    // The range was checked against the source's size, which a file may still lose.
+    if (count < buffer.size()) {
+        std::ranges::fill(buffer.subspan(count), 0);
+        found.Add(Findings::Unread, rmIO, ErrorCode::Read, SectorNotFound(),
+                  FormatText("Sector: %d", (first + count) / diskSectorSize_));
     }
 }
 

@@ -3,6 +3,7 @@
 #include "disk/Drives.h"
 #include "disk/PartitionEntry.h"
 #include "foundation/ByteView.h"
+#include "foundation/Report.h"
 
 namespace partiscope {
 
@@ -19,18 +20,18 @@ public:
     /// How much of the range the source really has. Sizes that a volume claims are checked against this.
     std::uint64_t ReadableBytes() const;
 
-    /// Fills the buffer from a byte offset. Only a read that leaves the range, or that begins past the source's end,
-    /// fails (without a report) while `RetryBadSectors` is on.
-    [[nodiscard]] std::error_code ReadBytes(MutableBytes buffer, std::uint64_t offset);
-    [[nodiscard]] std::error_code ReadSectors(MutableBytes buffer, std::uint64_t firstSector) {
-        return ReadBytes(buffer, firstSector * sectorSize_);
+    /// Fills the buffer from a byte offset. A failed read is repeated sector by sector, in the disk's own sectors,
+    /// and each that stays bad becomes zeros and a finding. Only a read that leaves the range, or that begins past the
+    /// source's end, fails, without a finding.
+    [[nodiscard]] std::error_code ReadBytes(MutableBytes buffer, std::uint64_t offset, Findings& found);
+    [[nodiscard]] std::error_code ReadSectors(MutableBytes buffer, std::uint64_t firstSector, Findings& found) {
+        return ReadBytes(buffer, firstSector * sectorSize_, found);
     }
-
-    /// Whether a failed read is repeated sector by sector, with zeros and a report for each sector that stays bad.
-    bool RetryBadSectors = true;
+    /// Without the retry, for a probe whose zeros would be taken for data.
+    [[nodiscard]] std::error_code ReadOnce(MutableBytes buffer, std::uint64_t offset);
 
 private:
-    void Retry(MutableBytes buffer, std::uint64_t offset, std::error_code firstError);
+    void Retry(MutableBytes buffer, std::uint64_t offset, std::error_code firstError, Findings& found);
 
     Drives* drives_ = nullptr;
     std::unique_ptr<host::Source> source_;
@@ -38,6 +39,8 @@ private:
     std::uint64_t start_ = 0;
     std::uint64_t length_ = 0;
     std::uint32_t sectorSize_ = StandardSector;
+    /// The unit of what the disk itself can read, in which it is retried and its sectors are numbered.
+    std::uint32_t diskSectorSize_ = StandardSector;
     std::uint32_t clusterSize_ = 0;
 };
 

@@ -44,12 +44,16 @@ void SetShowModuleNames(bool show) {
     ShowModuleNames = show;
 }
 
-void ReportError(TReportModule module, ErrorCode code, std::error_code osError, TReportLevel level,
-                 std::string_view text) {
+namespace {
+
+std::string ReportLine(TReportModule module, ErrorCode code, std::error_code osError, std::string_view text) {
     const std::string pieces =
         FormatText("%s %s %s %s", ShowModuleNames ? ModulePrefix(module) : "",
                    code != ErrorCode::None ? ErrorText(code) : "", osError ? host::SystemErrorText(osError) : "", text);
-    const std::string line(Trimmed(pieces));
+    return std::string(Trimmed(pieces));
+}
+
+void Deliver(const std::string& line, TReportLevel level) {
     if (level == rlError)
         ++ErrorCount;
     if (level == rlWarning)
@@ -58,6 +62,13 @@ void ReportError(TReportModule module, ErrorCode code, std::error_code osError, 
         ReportHandler(line, level);
     else
         std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+} // namespace
+
+void ReportError(TReportModule module, ErrorCode code, std::error_code osError, TReportLevel level,
+                 std::string_view text) {
+    Deliver(ReportLine(module, code, osError, text), level);
 }
 
 void ReportException(std::string_view text) {
@@ -96,14 +107,35 @@ void ErrorWatch::Excluding(const std::function<void()>& action) {
     WarningCount = warnings;
 }
 
-QuietReports::QuietReports()
-    : previous_(SetReportHandler([](const std::string&, TReportLevel) {})), mark_(ErrorCount),
-      warningMark_(WarningCount) {}
+Findings Findings::Within(Findings& parent) {
+    Findings within;
+    within.parent_ = &parent;
+    return within;
+}
 
-QuietReports::~QuietReports() {
-    ReportHandler = std::move(previous_);
-    ErrorCount = mark_;
-    WarningCount = warningMark_;
+Findings Findings::Held() {
+    Findings held;
+    held.held_ = true;
+    return held;
+}
+
+void Findings::Add(Kind kind, TReportModule module, ErrorCode code, std::error_code osError, std::string_view text) {
+    Note(kind, ReportLine(module, code, osError, text));
+}
+
+void Findings::PassTo(Findings& other) const {
+    for (const Line& line : lines_)
+        other.Note(line.What, line.Text);
+}
+
+void Findings::Note(Kind kind, const std::string& line) {
+    seen_ |= static_cast<std::uint8_t>(1U << kind);
+    if (parent_ != nullptr)
+        parent_->Note(kind, line);
+    else if (held_)
+        lines_.push_back({kind, line});
+    else
+        Deliver(line, kind == Doubt ? rlWarning : rlError);
 }
 
 } // namespace partiscope

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 namespace partiscope {
 
@@ -51,8 +52,52 @@ bool Guarded(std::string_view prefix, Operation&& operation) {
     }
 }
 
-/// Notices errors reported during its life. The readers carry on past damage, with zeros for a bad sector for
-/// instance, so this is how a job learns that its result is not whole.
+/// What reading found, for the job that asked: a value handed down to the readers, never a count of what anybody
+/// reported meanwhile. Each finding is a line of the log as well. A live record sends it there at once; a held one
+/// keeps it until `PassTo` hands it to the record of the job that meets what it is about, as where a check read ahead.
+class Findings {
+public:
+    enum Kind : std::uint8_t {
+        /// Bytes that were asked for came back as zeros, or not at all.
+        Unread,
+        /// The volume shows that what was read may not be whole or may be another's.
+        Damage,
+        /// What is not promised, such as the parts of a deleted file that are gone. It withholds nothing.
+        Doubt,
+    };
+
+    /// A live record without a parent.
+    Findings() = default;
+    /// Everything is also counted in `parent`, which sends the lines on if it is live.
+    static Findings Within(Findings& parent);
+    static Findings Held();
+
+    void Add(Kind kind, TReportModule module, ErrorCode code, std::error_code osError, std::string_view text = {});
+    void Add(Kind kind, std::string_view text) { Add(kind, rmNone, ErrorCode::None, {}, text); }
+    /// Hands what a held record keeps to `other`, as if it were found now.
+    void PassTo(Findings& other) const;
+
+    bool Saw(Kind kind) const { return (seen_ & (1U << kind)) != 0; }
+    /// Unread or damaged: the result is not whole.
+    bool Spoilt() const { return Saw(Unread) || Saw(Damage); }
+    bool Empty() const { return seen_ == 0; }
+
+private:
+    struct Line {
+        Kind What;
+        std::string Text;
+    };
+
+    void Note(Kind kind, const std::string& line);
+
+    Findings* parent_ = nullptr;
+    bool held_ = false;
+    std::uint8_t seen_ = 0;
+    std::vector<Line> lines_;
+};
+
+/// Notices errors reported during its life, for a driver that reports what it was told, as the probe does. A job goes
+/// by its `Findings` instead.
 class ErrorWatch {
 public:
     ErrorWatch();
@@ -64,21 +109,6 @@ public:
     static void Excluding(const std::function<void()>& action);
 
 private:
-    std::uint64_t mark_;
-    std::uint64_t warningMark_;
-};
-
-/// Keeps the reports made during its life from the sink and from every watch, for work whose findings are reported
-/// later, where a job meets them.
-class QuietReports {
-public:
-    QuietReports();
-    QuietReports(const QuietReports&) = delete;
-    QuietReports& operator=(const QuietReports&) = delete;
-    ~QuietReports();
-
-private:
-    TReportHandler previous_;
     std::uint64_t mark_;
     std::uint64_t warningMark_;
 };

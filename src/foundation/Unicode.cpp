@@ -113,6 +113,34 @@ std::u32string FoldCase(std::string_view text) {
     return folded;
 }
 
+namespace {
+
+template <class Visit>
+void ForEachCharacter(std::string_view text, Visit&& visit) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+    for (std::size_t i = 0; i < text.size();) {
+        UChar32 character = 0;
+        U8_NEXT_OR_FFFD(bytes, i, text.size(), character);
+        visit(character);
+    }
+}
+
+} // namespace
+
+std::u32string UpperCase(std::string_view text) {
+    std::u32string upper;
+    upper.reserve(text.size());
+    ForEachCharacter(text, [&](UChar32 character) { upper += static_cast<char32_t>(u_toupper(character)); });
+    return upper;
+}
+
+std::string LowerCase(std::string_view text) {
+    std::string lower;
+    lower.reserve(text.size());
+    ForEachCharacter(text, [&](UChar32 character) { AppendUtf8(lower, static_cast<char32_t>(u_tolower(character))); });
+    return lower;
+}
+
 bool SameText(std::string_view a, std::string_view b) {
     return FoldCase(a) == FoldCase(b);
 }

@@ -28,6 +28,11 @@ void AppendUtf8(std::string& text, char32_t character);
 void AssignFromUtf16(std::string& text, ByteView littleEndianUnits);
 std::string FromCodePage437(std::string_view bytes);
 
+/// Each character as a capital, one for one, as file systems compare names: unlike folding, this keeps the Kelvin sign
+/// apart from K.
+std::u32string UpperCase(std::string_view text);
+/// Each character as a small letter, one for one.
+std::string LowerCase(std::string_view text);
 /// The characters in a form that is the same for capital and small letters.
 std::u32string FoldCase(std::string_view text);
 bool SameText(std::string_view a, std::string_view b);

@@ -15,16 +15,13 @@ bool FileSystem::CheckOpen() const {
 
 host::Result<Bytes> FileSystem::ReadFirstSector() {
     Bytes sector(StandardSector);
-    disk_.RetryBadSectors = false;
-    const auto error = disk_.ReadSectors(sector, 0);
-    disk_.RetryBadSectors = true;
-    if (error)
+    if (const auto error = disk_.ReadOnce(sector, 0))
         return error;
     return sector;
 }
 
-TFsDirHandle FileSystem::FindFirst(const FolderPath& path, TFsFindData& rec) {
-    return FindFirstByRef(rec, path.IsRoot() ? EntryRef{RootDirId()} : path.Ref());
+TFsDirHandle FileSystem::FindFirst(const FolderPath& path, TFsFindData& rec, Findings& found) {
+    return FindFirstByRef(rec, path.IsRoot() ? EntryRef{RootDirId()} : path.Ref(), found);
 }
 
 std::optional<FolderPath> FileSystem::ResolvePath(std::string_view path) {
@@ -49,7 +46,8 @@ std::optional<FolderPath> FileSystem::FindInDirectory(std::string_view name, con
     std::optional<FolderPath> found;
     int best = 0;
     TFsFindData entry;
-    const TFsDirHandle folder = FindFirst(parent, entry);
+    Findings reading;
+    const TFsDirHandle folder = FindFirst(parent, entry, reading);
     while (folder && best < Perfect && folder->FindNext(entry)) {
         if (entry.IsFolder() && rank(entry) > best && SameText(entry.FileName, name)) {
             best = rank(entry);

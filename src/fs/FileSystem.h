@@ -45,13 +45,16 @@ public:
     virtual bool SkipHole() { return false; }
 };
 
-/// Both are empty after a failure, and must go before the reader that made them.
+/// Both are empty after a failure, and must go before the reader that made them and the findings that they were given.
 using TFsDirHandle = std::unique_ptr<FolderReader>;
 using TFsFileHandle = std::unique_ptr<FileReader>;
 
+/// Tells how far a look at the whole volume has come, in folders, and lets the window answer. It throws to stop.
+using CheckProgress = std::function<void(std::size_t folders)>;
+
 /// The reader of one volume. It is brought up by `Mount`, `Init` and `Analyze`, in that order; a step that fails
-/// has reported why. Whatever shows that a file or folder is not whole is reported as an error, on opening or on
-/// reading, and what can be had is still delivered.
+/// has reported why. Whatever shows that a file or folder is not whole goes to the findings of the call that opened it,
+/// on opening or on reading, and what can be had is still delivered.
 class FileSystem {
 public:
     FileSystem(const FileSystem&) = delete;
@@ -71,17 +74,19 @@ public:
     /// The folder of a path like `\docs\letters`; empty, after a report, when there is none.
     std::optional<FolderPath> ResolvePath(std::string_view path);
     /// Each fills `rec` with the folder's own record, which is named "..".
-    virtual TFsDirHandle FindFirstByRef(TFsFindData& rec, const EntryRef& folder) = 0;
-    TFsDirHandle FindFirst(const FolderPath& path, TFsFindData& rec);
+    virtual TFsDirHandle FindFirstByRef(TFsFindData& rec, const EntryRef& folder, Findings& found) = 0;
+    TFsDirHandle FindFirst(const FolderPath& path, TFsFindData& rec, Findings& found);
 
-    /// Done by a save or a search before it opens anything; a listing does not wait for it. A reader that must see the
-    /// whole volume to vouch for a file or folder looks at it once, and then reports what it found when that file or
-    /// folder is opened. With `wholeRoot`, the job takes in everything, and is told now of what has no name to be
-    /// reported by.
-    virtual void CheckVolume(bool /*wholeRoot*/) {}
+    /// Done by a save or a search, inside its stop, before it opens anything; a listing does not wait for it. A reader
+    /// that must see the whole volume to vouch for a file or folder looks at it once, and then hands what it found to
+    /// the findings of whoever opens that file or folder. With `wholeRoot`, the job takes in everything, and is told
+    /// now of what has no name to be told by. What it read is kept for the job's own walk until `EndJob`.
+    virtual void CheckVolume(bool /*wholeRoot*/, Findings& /*found*/, const CheckProgress& /*progress*/) {}
+    /// Lets go of what `CheckVolume` kept for the job.
+    virtual void EndJob() {}
 
     /// `size` is that of the directory entry; only FAT has no other.
-    virtual TFsFileHandle OpenFile(TFatReadMode mode, const EntryRef& file, std::uint64_t size) = 0;
+    virtual TFsFileHandle OpenFile(TFatReadMode mode, const EntryRef& file, std::uint64_t size, Findings& found) = 0;
 
 protected:
     FileSystem(Drives& drives, const TPartitionEntry& entry, TReportModule module, ErrorCode notFound);

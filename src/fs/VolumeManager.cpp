@@ -101,19 +101,24 @@ std::optional<FolderPath> TNerovate::ResolvePath(int index, std::string_view pat
     return volume != nullptr ? volume->ResolvePath(path) : std::nullopt;
 }
 
-TFsDirHandle TNerovate::FindFirst(int index, const FolderPath& path, TFsFindData& rec) {
+TFsDirHandle TNerovate::FindFirst(int index, const FolderPath& path, TFsFindData& rec, Findings& found) {
     FileSystem* volume = FindVolume(index);
-    return volume != nullptr ? volume->FindFirst(path, rec) : nullptr;
+    return volume != nullptr ? volume->FindFirst(path, rec, found) : nullptr;
 }
 
-TFsFileHandle TNerovate::OpenFile(int index, TFatReadMode mode, const TFsFindData& entry) {
+TFsFileHandle TNerovate::OpenFile(int index, TFatReadMode mode, const TFsFindData& entry, Findings& found) {
     FileSystem* volume = FindVolume(index);
-    return volume != nullptr ? volume->OpenFile(mode, entry.Ref(), entry.Size) : nullptr;
+    return volume != nullptr ? volume->OpenFile(mode, entry.Ref(), entry.Size, found) : nullptr;
 }
 
-void TNerovate::CheckVolume(int index, bool wholeRoot) {
+void TNerovate::CheckVolume(int index, bool wholeRoot, Findings& found, const CheckProgress& progress) {
     if (FileSystem* volume = FindVolume(index))
-        volume->CheckVolume(wholeRoot);
+        volume->CheckVolume(wholeRoot, found, progress);
+}
+
+void TNerovate::EndJobs() {
+    for (const auto& [index, volume] : volumes_)
+        volume->EndJob();
 }
 
 } // namespace partiscope

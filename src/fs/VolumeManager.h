@@ -33,11 +33,13 @@ public:
     /// Closes the volume and takes its entry out of sight.
     void Unmount(int index);
 
-    /// These give nothing when the volume is not open.
+    /// These give nothing when the volume is not open. What the reading finds goes to `found`.
     std::optional<FolderPath> ResolvePath(int index, std::string_view path);
-    TFsDirHandle FindFirst(int index, const FolderPath& path, TFsFindData& rec);
-    TFsFileHandle OpenFile(int index, TFatReadMode mode, const TFsFindData& entry);
-    void CheckVolume(int index, bool wholeRoot);
+    TFsDirHandle FindFirst(int index, const FolderPath& path, TFsFindData& rec, Findings& found);
+    TFsFileHandle OpenFile(int index, TFatReadMode mode, const TFsFindData& entry, Findings& found);
+    void CheckVolume(int index, bool wholeRoot, Findings& found, const CheckProgress& progress);
+    /// Lets every volume go of what its check kept for a job that has ended.
+    void EndJobs();
 
     bool CreateImage(const ImageRequest& request) { return WriteImage(drives_, files_, table_, request, OnProgress); }
 

@@ -18,7 +18,9 @@ protected:
 
     std::optional<std::string> Read(std::uint64_t offset, std::size_t length) {
         Bytes buffer(length, 0xCC);
-        return reader.ReadBytes(buffer, offset) ? std::nullopt : std::optional<std::string>(ByteView(buffer).Text());
+        Findings found;
+        return reader.ReadBytes(buffer, offset, found) ? std::nullopt
+                                                       : std::optional<std::string>(ByteView(buffer).Text());
     }
 
     ReportRecorder reports;
@@ -39,9 +41,10 @@ TEST_P(SectorReader, ReadsItsRangeToTheEndAndNoFurther) {
     // A volume's own sector size moves neither the start nor the end.
     reader.SetGeometry(1024, 1);
     Bytes last(1024);
-    EXPECT_FALSE(reader.ReadSectors(last, 20 * sector / 1024 - 1));
+    Findings found;
+    EXPECT_FALSE(reader.ReadSectors(last, 20 * sector / 1024 - 1, found));
     EXPECT_TRUE(SameBytes(ByteView(last).Text(), content.substr(30 * sector - 1024, 1024)));
-    EXPECT_TRUE(reader.ReadSectors(last, 20 * sector / 1024));
+    EXPECT_TRUE(reader.ReadSectors(last, 20 * sector / 1024, found));
     EXPECT_TRUE(reports.Quiet());
 }
 
@@ -54,8 +57,8 @@ TEST_P(SectorReader, BadSectorsBecomeZerosWithAReportEach) {
     EXPECT_TRUE(SameBytes(Read(100, 5 * sector).value(), expected.substr(10 * sector + 100, 5 * sector)));
     EXPECT_THAT(reports.Errors, ElementsAre(EndsWith("Input/output error Sector: 10"), EndsWith("Sector: 13")));
 
-    reader.RetryBadSectors = false;
-    EXPECT_EQ(Read(100, 5 * sector), std::nullopt);
+    Bytes once(5 * sector);
+    EXPECT_TRUE(reader.ReadOnce(once, 100));
 }
 
 TEST_P(SectorReader, ASectorThatReadsTheSecondTimeIsNoError) {

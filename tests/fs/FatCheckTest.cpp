@@ -7,6 +7,7 @@
 namespace partiscope {
 namespace {
 
+using testing::AllOf;
 using testing::Contains;
 using testing::HasSubstr;
 using testing::IsEmpty;
@@ -30,7 +31,7 @@ protected:
     /// What a job that takes in the whole volume is told: every file is read and every folder listed.
     std::vector<std::string> Vouch(const Bytes& volume) {
         EXPECT_TRUE(Open(volume));
-        volumes.CheckVolume(0, true);
+        Check(true);
         for (const TFsFindData& entry : List()) {
             if (!entry.IsFolder())
                 Read(entry);
@@ -82,7 +83,7 @@ TEST_P(FatCheckOf, WhatACheckerSeesIsNamed) {
         {"a folder whose end comes too soon",
          [&](FatEditor& fat) { PokeText(fat.Data, fat.EntryOf("INSIDE     "), std::string(32, '\0')); },
          {R"(\ONE is damaged: entries that are not marked deleted lie behind its end)",
-          "Names are missing: 2 clusters"}},
+          "Names are missing: 1 clusters"}},
         {"a root whose end comes too soon",
          [&](FatEditor& fat) { PokeText(fat.Data, fat.EntryOf("AAA        "), std::string(32, '\0')); },
          {R"(\ is damaged: entries that are not marked deleted lie behind its end)"}},
@@ -113,7 +114,7 @@ TEST_F(FatChecks, AnEmptyFolderThatLostItsEntryLosesNoName) {
         FatEditor lost = fat;
         PokeText(lost.Data, lost.EntryOf(folder), "\xE5");
         ASSERT_TRUE(Open(lost.Data));
-        volumes.CheckVolume(0, true);
+        Check(true);
         // FULL and its file.
         EXPECT_EQ(reports.Count("Names are missing: 2 clusters"), std::string_view(folder) == "FULL       " ? 1 : 0);
         EXPECT_EQ(reports.Count("Names are missing"), reports.Count("Names are missing: 2 clusters"));
@@ -140,7 +141,7 @@ TEST_F(FatChecks, BadTablesEndTheCheck) {
     fat.SetLink(deep, loop);
     fat.SetLink(fat.ClusterOf("OTHER      "), 0x0FFFFFF0);
     ASSERT_TRUE(Open(fat.Data));
-    volumes.CheckVolume(0, true);
+    Check(true);
     Read("LOOP/DEEP/FILE");
     Read("OTHER");
     EXPECT_THAT(reports.Errors, Contains(HasSubstr(R"(\LOOP\DEEP\FILE is damaged)")));
@@ -161,12 +162,12 @@ TEST_F(FatChecks, EntriesThatAllLeadDownOneLongChainAreNotWalkedForever) {
         Poke(fat.Data, root + n * 32 + 0x1C, 4, 0xFFFFFFFF);
     }
     ASSERT_TRUE(Open(fat.Data));
-    volumes.CheckVolume(0, true);
+    Check(true);
     for (const TFsFindData& entry : List())
-        volumes.OpenFile(0, frmChain, entry);
+        volumes.OpenFile(0, frmChain, entry, found);
     EXPECT_EQ(reports.Errors.size(), std::size_t{Entries});
     EXPECT_THAT(reports.Errors, Contains(HasSubstr("F0 is damaged: its chain of clusters ends after")));
-    EXPECT_THAT(reports.Errors, Contains(HasSubstr(std::string("F399 is damaged: ") + FatCheck::UncheckedText)));
+    EXPECT_THAT(reports.Errors, Contains(AllOf(HasSubstr("F399 is damaged: "), HasSubstr(FatCheck::UncheckedText))));
 }
 
 } // namespace

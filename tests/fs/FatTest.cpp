@@ -1,3 +1,4 @@
+#include "foundation/Format.h"
 #include "support/FatEditor.h"
 #include "support/VolumeBench.h"
 
@@ -123,19 +124,25 @@ TEST_F(Fat, ADeletedFileInTheLastClustersIsReadable) {
 TEST_F(Fat, ABrokenChainEndsTheFileWithAReportInItsOwnWords) {
     FatEditor fat(image.Add("FILE", Noise(2048)).Add("OTHER", Prose(2048)));
     const std::uint32_t first = fat.ClusterOf("FILE       ");
-    const std::tuple<const char*, std::uint32_t, std::string> rows[] = {
-        {"cluster 1", 1, "leads off the volume after 2 of 4"},
-        {"a bad-cluster mark", 0xFFF7, "leads off the volume after 2 of 4"},
-        {"an early end", 0xFFFF, "ends after 2 of 4"},
-        {"past the volume", 0x9000, "leads off the volume after 2 of 4"},
-        {"a loop", first, "runs back into itself after 2 of 4"}};
-    for (const auto& [name, link, words] : rows) {
+    // The rest of the chain still lies on from the next cluster, where nothing leads, and is no missing name. Only a
+    // free entry leads there, so only then is it read.
+    const std::string rest =
+        FormatText("; the rest of it, 2 clusters from cluster %d on, is in use, but nothing leads there", first + 2);
+    const std::tuple<const char*, std::uint32_t, std::string, std::size_t> rows[] = {
+        {"cluster 1", 1, "leads off the volume after 2 of 4", 1024},
+        {"a bad-cluster mark", 0xFFF7, "leads off the volume after 2 of 4", 1024},
+        {"an early end", 0xFFFF, "ends after 2 of 4", 1024},
+        {"past the volume", 0x9000, "leads off the volume after 2 of 4", 1024},
+        {"a free entry", 0, "meets a free cluster after 2 of 4", 2048},
+        {"a loop", first, "runs back into itself after 2 of 4", 1024}};
+    for (const auto& [name, link, words, bytes] : rows) {
         SCOPED_TRACE(name);
         fat.SetLink(first + 1, link);
         ASSERT_TRUE(Open(fat.Data));
-        EXPECT_TRUE(SameBytes(Read("FILE"), Noise(1024)));
+        Check(true);
+        EXPECT_TRUE(SameBytes(Read("FILE"), Noise(bytes)));
         EXPECT_THAT(reports.Errors, ElementsAre("\\FILE is damaged: its chain of clusters " + words + ", at cluster " +
-                                                std::to_string(first + 1)));
+                                                std::to_string(first + 1) + rest));
     }
 }
 
@@ -197,7 +204,7 @@ TEST_F(Fat32, OnlyTheCopyOfTheFatInUseIsRead) {
     fat.SetLink(first, 0, 0);
     Poke(fat.Data, 0x28, 2, 0x81);
     ASSERT_TRUE(Open(fat.Data));
-    volumes.CheckVolume(0, true);
+    Check(true);
     EXPECT_TRUE(SameBytes(Read("FILE"), Noise(1500)));
     EXPECT_TRUE(reports.Quiet());
 }

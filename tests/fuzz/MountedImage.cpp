@@ -80,7 +80,9 @@ void MountedImage::ReadVolumes(TFsKind kind, std::initializer_list<TFatReadMode>
 
 void MountedImage::WalkVolume(int partition, std::initializer_list<TFatReadMode> modes) {
     FileSystem& volume = *volumes_.FindVolume(partition);
-    FolderWalk walk(volumes_, partition);
+    Findings found;
+    FolderWalk walk(volumes_, partition, found);
+    walk.Check(true, {});
     TFsFindData entry;
     if (!walk.Begin(FolderPath(), entry))
         return;
@@ -94,13 +96,14 @@ void MountedImage::WalkVolume(int partition, std::initializer_list<TFatReadMode>
             volume.ResolvePath(walk.Path());
         }
     }
+    volumes_.EndJobs();
 }
 
 void MountedImage::ReadFile(FileSystem& volume, const TFsFindData& entry, TFatReadMode mode) {
     if (opensLeft_-- <= 0)
         return;
-    const ErrorWatch errors;
-    const TFsFileHandle file = volume.OpenFile(mode, entry.Ref(), entry.Size);
+    Findings found;
+    const TFsFileHandle file = volume.OpenFile(mode, entry.Ref(), entry.Size, found);
     if (!file)
         return;
 
@@ -118,7 +121,7 @@ void MountedImage::ReadFile(FileSystem& volume, const TFsFindData& entry, TFatRe
         total += count;
         bytesLeft_ -= static_cast<std::int64_t>(count);
         Require(count <= block.size() && total <= file->GetFileSize(), "a file gives no more than it has");
-        Require(count > 0 || errors.SawError() || ((entry.IsDeleted() || mode != frmChain) && errors.SawWarning()),
+        Require(count > 0 || found.Spoilt() || ((entry.IsDeleted() || mode != frmChain) && found.Saw(Findings::Doubt)),
                 "a file that ends early is reported");
         if (count == 0)
             break;

@@ -76,7 +76,8 @@ public:
 
     bool List() {
         const ListingFilter filter = Filter();
-        FolderWalk walk(volumes_, partition_);
+        Findings found;
+        FolderWalk walk(volumes_, partition_, found);
         TFsFindData entry;
         if (!walk.Begin(FolderPath(), entry))
             return false;
@@ -106,7 +107,8 @@ public:
     }
 
     bool Save(const std::string& folder) {
-        FolderEntries root(volumes_, partition_, FolderPath());
+        Findings found;
+        FolderEntries root(volumes_, partition_, FolderPath(), found);
         const TDirListEx entries = ListFolder(root, Filter());
         if (const auto error = files_.CreateFolders(folder)) {
             ReportError(rmNone, ErrorCode::CreateFolder, error, rlError, folder);
@@ -155,12 +157,13 @@ bool Run(const std::vector<std::string>& words) {
 
 int main(int argc, char** argv) {
     using namespace partiscope;
-    SetReportHandler([](const std::string& line, TReportLevel level) {
+    bool reported = false;
+    SetReportHandler([&](const std::string& line, TReportLevel level) {
+        reported |= level == rlError;
         if (level != rlDebug)
             std::cerr << line + '\n';
     });
-    const ErrorWatch errors;
     bool done = false;
     Guarded("", [&] { done = Run({argv + 1, argv + argc}); });
-    return done && !errors.SawError() && std::cout.flush() ? 0 : 1;
+    return done && !reported && std::cout.flush() ? 0 : 1;
 }

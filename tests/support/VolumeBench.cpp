@@ -40,7 +40,7 @@ std::vector<TFsFindData> VolumeBench::List(std::string folder) {
     std::ranges::replace(folder, '/', '\\');
     std::vector<TFsFindData> entries;
     if (const auto path = volumes.ResolvePath(0, '\\' + folder)) {
-        FolderEntries listed(volumes, 0, *path);
+        FolderEntries listed(volumes, 0, *path, found);
         for (TFsFindData entry; listed.Next(entry);)
             entries.push_back(entry);
     }
@@ -65,7 +65,7 @@ TFsFindData VolumeBench::Entry(const std::string& path) {
 
 std::string VolumeBench::Read(const TFsFindData& entry, TFatReadMode mode) {
     std::string content;
-    if (const TFsFileHandle file = volumes.OpenFile(0, mode, entry)) {
+    if (const TFsFileHandle file = volumes.OpenFile(0, mode, entry, found)) {
         // Not zeros, which would hide a reader that leaves a hole unwritten.
         Bytes block(file->GetReadBlockSize(), 0xCC);
         for (std::size_t count = 1; count != 0 && !file->IsEof();) {

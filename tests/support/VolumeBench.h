@@ -35,10 +35,15 @@ protected:
     FileTree ReadAll(const std::string& folder = {});
 
     ReportRecorder reports;
+    /// What the bench's own reads found; each line also goes to `reports`.
+    Findings found;
     TempFolder temp;
     ScriptedHost host;
     Drives drives{host.System, host.Disks};
     TNerovate volumes{drives, host.Files, true};
+
+    /// As a job does before it opens anything.
+    void Check(bool wholeRoot) { volumes.CheckVolume(0, wholeRoot, found, {}); }
 };
 
 } // namespace partiscope

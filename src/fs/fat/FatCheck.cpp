@@ -13,6 +13,17 @@ constexpr unsigned ClaimedTwice = 2;
 constexpr std::uint64_t WorkPerCluster = 8;
 constexpr std::uint64_t MinWork = std::uint64_t{1} << 22;
 
+/// A writer keeps short names in capitals of its own code page, which may take two bytes for a character, so bytes from
+/// 0x80 are compared as they stand; folding them through another code page would make two names one.
+std::u32string ShortKey(std::string_view bytes) {
+    std::u32string key;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const auto c = static_cast<unsigned char>(bytes[i]);
+        key += static_cast<char32_t>(i == 0 && c == 0x05 ? 0xE5 : AsciiUpper(static_cast<char>(c)) & 0xFF);
+    }
+    return key;
+}
+
 std::string Join(const std::vector<std::string>& parts) {
     std::string text;
     for (const std::string& part : parts)
@@ -76,7 +87,7 @@ std::string ChainFit::Text(std::optional<std::uint32_t> needed) const {
 FatCheck::FatCheck(const FatTable& fat, std::uint32_t clusterBytes, std::uint32_t folderLimit)
     : fat_(fat), clusterBytes_(clusterBytes), folderLimit_(folderLimit),
       claims_(fat.GetFatEntryCount() / ClaimsPerByte + 1),
-      records_{{.Place = 0, .Folder = Root, .First = 0, .Claimed = 0}}, folders_{{Root, {}, 0}},
+      records_{{.Place = 0, .Folder = Root, .First = 0, .Claimed = 0}}, folders_{{Root, {}, 0}}, visits_(0),
       workLeft_(WorkPerCluster * std::uint64_t{fat.GetFatEntryCount()} + MinWork) {}
 
 unsigned FatCheck::Claims(std::uint32_t cluster) const {
@@ -93,6 +104,18 @@ void FatCheck::Claim(std::uint32_t cluster) {
     claims_[byte] = static_cast<std::uint8_t>((claims_[byte] & ~(3U << shift)) | claims << shift);
 }
 
+void FatCheck::Cover(std::uint32_t first, std::uint32_t length) {
+    if (covered_.empty())
+        covered_.resize(std::size_t{fat_.GetFatEntryCount()} + 1);
+    for (std::uint32_t i = 0, cluster = first; i < length && cluster < covered_.size();
+         ++i, cluster = fat_.GetFatEntry(cluster))
+        covered_[cluster] = true;
+}
+
+bool FatCheck::IsCovered(std::uint32_t cluster) const {
+    return cluster < covered_.size() && covered_[cluster];
+}
+
 template <class Visit>
 void FatCheck::ForEachCluster(const Record& record, Visit&& visit) const {
     std::uint32_t cluster = record.First;
@@ -106,6 +129,7 @@ void FatCheck::ClaimRoot(std::uint32_t first) {
     root.Fit = FitChain(fat_, first, std::nullopt, folderLimit_);
     root.Claimed = root.Fit.Length;
     ForEachCluster(root, [&](std::uint32_t cluster) { Claim(cluster); });
+    visits_.Enter(first, false, false);
 }
 
 void FatCheck::BeginFolder(std::uint32_t folder) {
@@ -118,19 +142,35 @@ void FatCheck::MarkEntriesBehindEnd() {
 }
 
 std::optional<std::uint32_t> FatCheck::Add(Entry entry) {
+    // One entry is met again through a folder whose chain runs on into another's.
+    if (recordAt_.contains(entry.Place))
+        return std::nullopt;
     const std::optional<std::uint32_t> needed =
         entry.IsFolder ? std::nullopt
                        : std::optional(static_cast<std::uint32_t>(
                              std::min<std::uint64_t>(UnitsFor(entry.Size, clusterBytes_), FatTable::NoEntry)));
+    // Each chain is walked at most once past the end of the work, which bounds it.
+    complete_ = complete_ && workLeft_ > 0;
+    if (entry.BehindEnd) {
+        if (complete_) {
+            const ChainFit fit = FitChain(fat_, entry.First, needed, folderLimit_);
+            workLeft_ -= std::min<std::uint64_t>(workLeft_, 1 + 3 * std::uint64_t{fit.Length});
+            Cover(entry.First, fit.Length);
+        }
+        return std::nullopt;
+    }
+
     Record record{.Place = entry.Place,
                   .Folder = folder_,
                   .First = entry.First,
                   .Claimed = 0,
                   .Needed = needed,
                   .Name = std::move(entry.Name),
-                  .LostLongName = entry.LostLongName};
-    // Each chain is walked at most once past the end of the work, which bounds it.
-    complete_ = complete_ && workLeft_ > 0;
+                  .IsLabel = entry.IsLabel,
+                  .LostLongName = entry.LostLongName,
+                  .OddSequence = entry.OddSequence,
+                  .ForbiddenName = entry.ForbiddenName,
+                  .TooLarge = !entry.IsFolder && entry.Size > std::uint64_t{fat_.LastCluster() - 1} * clusterBytes_};
     if (complete_) {
         record.Fit = FitChain(fat_, entry.First, needed, folderLimit_);
         workLeft_ -= std::min<std::uint64_t>(workLeft_, 1 + 2 * std::uint64_t{record.Fit.Length});
@@ -144,15 +184,19 @@ std::optional<std::uint32_t> FatCheck::Add(Entry entry) {
     record.Unchecked = !complete_;
 
     const std::size_t index = records_.size();
-    // The short names are unique as well, and are what a system without long names goes by.
-    for (const std::u32string& key : {U'L' + FoldCase(record.Name), U'S' + FoldCase(entry.ShortName)}) {
-        if (const auto [other, isNew] = names_.try_emplace(key, index); !isNew) {
-            record.SharesName = true;
-            records_[other->second].SharesName = true;
+    // The short names are unique as well, and are what a system without long names goes by. A label's name is
+    // the volume's, and shares nothing with those of files.
+    if (!record.IsLabel) {
+        for (const std::u32string& key : {U'L' + UpperCase(record.Name), U'S' + ShortKey(entry.ShortName)}) {
+            if (const auto [other, isNew] = names_.try_emplace(key, index); !isNew) {
+                record.SharesName = true;
+                records_[other->second].SharesName = true;
+            }
         }
     }
-    // A folder claimed before is an ancestor, or shares its first cluster with another entry.
-    const bool walk = entry.IsFolder && record.Fit.Length > 0 && !IsClaimed(record.First);
+    const bool walk = entry.IsFolder && record.Fit.Length > 0 && complete_ && visits_.MayEnter(record.First, false);
+    if (walk)
+        visits_.Enter(record.First, false, false);
     ForEachCluster(record, [&](std::uint32_t cluster) { Claim(cluster); });
     recordAt_.emplace(record.Place, index);
     records_.push_back(std::move(record));
@@ -198,9 +242,41 @@ void FatCheck::Finish() {
         else
             record.SharedCluster.reset();
     }
+    FindTails();
+}
+
+/// A lost write of the table can free one cluster in the middle of a chain, or end it there. The rest then lies on
+/// from the next cluster, in use, claimed by nobody, and led to by no other cluster.
+void FatCheck::FindTails() {
+    const auto broken = [&](const Record& record) {
+        return record.Needed && record.Fit.Breaks() && record.Fit.Length < *record.Needed && !record.Unchecked;
+    };
+    if (std::ranges::none_of(records_, broken))
+        return;
+    std::vector<bool> ledTo(std::size_t{fat_.GetFatEntryCount()} + 1);
+    for (std::uint32_t cluster = 2; fat_.IsDataCluster(cluster) && cluster < fat_.GetFatEntryCount(); ++cluster) {
+        if (const std::uint32_t next = fat_.GetFatEntry(cluster); fat_.IsInUse(cluster) && next < ledTo.size())
+            ledTo[next] = true;
+    }
+    for (Record& record : records_) {
+        const std::uint32_t head = record.Fit.At + 1;
+        if (!broken(record) || !fat_.IsDataCluster(head) || head >= ledTo.size() || !fat_.IsInUse(head) ||
+            IsClaimed(head) || IsCovered(head) || ledTo[head])
+            continue;
+        std::uint32_t length = 0;
+        for (std::uint32_t cluster = head; length < *record.Needed - record.Fit.Length && fat_.IsDataCluster(cluster) &&
+                                           fat_.IsInUse(cluster) && !IsClaimed(cluster) && !IsCovered(cluster);
+             cluster = fat_.GetFatEntry(cluster))
+            ++length;
+        record.TailFirst = head;
+        record.TailLength = length;
+        Cover(head, length);
+    }
 }
 
 std::string FatCheck::PathOf(const Record& record) const {
+    if (record.IsLabel)
+        return "The volume label " + record.Name;
     if (record.Place == 0)
         return "\\";
     return PathOfFolder(record.Folder) + record.Name;
@@ -221,21 +297,25 @@ std::vector<std::string> FatCheck::FolderPaths(std::size_t limit) const {
     return paths;
 }
 
-std::optional<std::string> FatCheck::FaultOf(std::uint64_t place) const {
+std::optional<FatCheck::Verdict> FatCheck::VerdictOf(std::uint64_t place) const {
     const auto found = recordAt_.find(place);
     if (found == recordAt_.end())
         return std::nullopt;
-    return FaultText(records_[found->second]);
+    return VerdictFor(records_[found->second]);
 }
 
-std::string FatCheck::RootFault() const {
-    return FaultText(records_.front());
+FatCheck::Verdict FatCheck::RootVerdict() const {
+    return VerdictFor(records_.front());
 }
 
-std::string FatCheck::FaultText(const Record& record) const {
+FatCheck::Verdict FatCheck::VerdictFor(const Record& record) const {
     std::vector<std::string> faults;
     if (record.Needed)
         faults.push_back(record.Fit.Text(record.Needed));
+    if (record.TailLength > 0)
+        faults.push_back(
+            FormatText("the rest of it, %d clusters from cluster %d on, is in use, but nothing leads there",
+                       record.TailLength, record.TailFirst));
     if (record.SharedCluster)
         faults.push_back(
             FormatText("it shares cluster %d with %s", *record.SharedCluster, PathOf(records_[record.SharedWith])));
@@ -243,6 +323,10 @@ std::string FatCheck::FaultText(const Record& record) const {
         faults.emplace_back("another entry of its folder has its name");
     if (record.LostLongName)
         faults.emplace_back("its long name is lost, so it goes by its short name");
+    if (record.ForbiddenName)
+        faults.emplace_back("its short name has a character that no FAT name may have");
+    if (record.TooLarge)
+        faults.emplace_back("its size is more than the volume holds");
     if (record.CopiesDisagree)
         faults.emplace_back("the copies of the FAT disagree about its chain");
     if (record.EntriesBehindEnd)
@@ -250,13 +334,18 @@ std::string FatCheck::FaultText(const Record& record) const {
     if (record.Unchecked)
         faults.emplace_back(UncheckedText);
     std::erase(faults, std::string());
-    return faults.empty() ? std::string() : PathOf(record) + " is damaged: " + Join(faults);
+    Verdict verdict{.TailFirst = record.TailFirst, .TailLength = record.TailLength};
+    if (!faults.empty())
+        verdict.Damage = PathOf(record) + " is damaged: " + Join(faults);
+    if (record.OddSequence)
+        verdict.Doubt = PathOf(record) + ": the pieces of its long name are numbered wrongly, but it is whole";
+    return verdict;
 }
 
 FatCheck::Unclaimed FatCheck::FindUnclaimed(std::size_t singleLimit) const {
     Unclaimed unclaimed;
     for (std::uint32_t cluster = 2; fat_.IsDataCluster(cluster) && cluster < fat_.GetFatEntryCount(); ++cluster) {
-        if (!fat_.IsInUse(cluster) || IsClaimed(cluster))
+        if (!fat_.IsInUse(cluster) || IsClaimed(cluster) || IsCovered(cluster))
             continue;
         ++unclaimed.Clusters;
         if (unclaimed.Single.size() < singleLimit && fat_.IsEndOfChain(fat_.GetFatEntry(cluster)))

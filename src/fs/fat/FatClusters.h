@@ -24,9 +24,10 @@ struct FatClusters {
         return static_cast<std::uint32_t>(std::min<std::uint64_t>(UnitsFor(size, ClusterBytes()), FatTable::NoEntry));
     }
 
-    void ReportDamage(std::uint32_t cluster, std::error_code error = {}) const {
+    void ReportDamage(std::uint32_t cluster, std::error_code error, Findings& found) const {
         const std::uint64_t sector = Fat.IsDataCluster(cluster) ? OffsetOf(cluster) / Disk.SectorSize() : 0;
-        ReportError(rmFAT, ErrorCode::Read, error, rlError, FormatText("Cluster: %d; Sector:  %d", cluster, sector));
+        found.Add(Findings::Unread, rmFAT, ErrorCode::Read, error,
+                  FormatText("Cluster: %d; Sector:  %d", cluster, sector));
     }
 };
 

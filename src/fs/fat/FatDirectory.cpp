@@ -16,8 +16,13 @@ constexpr std::uint8_t SmallLettersInBase = 0x08;
 constexpr std::uint8_t SmallLettersInExtension = 0x10;
 constexpr std::size_t MaxNameUnits = 259;
 
+/// Nothing counts after it. One that still has a cluster is what is left of a deleted entry.
 bool IsEndMarker(ByteView entry) {
-    return entry.U8(0) == 0 && entry.U16(0x1A) == 0;
+    return entry.U8(0) == 0;
+}
+
+bool IsBlank(ByteView entry) {
+    return IsEndMarker(entry) && entry.U16(0x1A) == 0;
 }
 
 bool IsLongNamePiece(ByteView entry) {
@@ -42,14 +47,33 @@ bool IsDeletedEntry(ByteView entry) {
     return entry.U8(0) == DeletedMark;
 }
 
-/// The pieces of a long name are numbered from its end, which is marked, down to 1.
+/// The pieces of a long name are numbered from its end, which is marked, down to 1. The checksum has told which are
+/// the entry's, so the mark of the end is what shows them all present; a wrong number alone loses nothing.
 bool IsWholeName(std::span<const ByteView> pieces) {
+    return !pieces.empty() && (pieces.front().U8(0) & LastPieceFlag) != 0;
+}
+
+bool HasOddSequence(std::span<const ByteView> pieces) {
     for (std::size_t i = 0; i < pieces.size(); ++i) {
         const std::uint8_t sequence = pieces[i].U8(0);
         if ((sequence & ~LastPieceFlag) != pieces.size() - i || ((sequence & LastPieceFlag) != 0) != (i == 0))
-            return false;
+            return true;
     }
-    return true;
+    return false;
+}
+
+/// Characters that no system writes into a short name. Bytes from 0x80 are letters of the code page.
+bool HasForbiddenCharacter(ByteView entry) {
+    constexpr std::string_view Forbidden = "\"*/:<>?\\|.\x7F";
+    const std::string_view name = entry.Sub(0, 11).Text();
+    if (name.starts_with(". ") || name.starts_with(".. ") || (entry.U8(0x0B) & faVolumeId) != 0)
+        return false;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const auto c = static_cast<unsigned char>(name[i]);
+        if ((c < ' ' && !(i == 0 && c == EscapedMark)) || Forbidden.find(name[i]) != std::string_view::npos)
+            return true;
+    }
+    return name.front() == ' ';
 }
 
 /// The pieces directly before a live entry that were written for it; the others are left over from other files.
@@ -78,32 +102,38 @@ std::string LongName(std::span<const ByteView> pieces) {
     return name;
 }
 
-std::string ShortNamePart(ByteView field, bool smallLetters) {
+/// In the code page's bytes.
+std::string ShortNamePart(ByteView field) {
     std::string part(UpToNul(field.Text()));
     part.erase(part.find_last_not_of(' ') + 1);
-    for (char& c : part) {
-        if (smallLetters && c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
     return part;
+}
+
+/// The flags are for the letters of the code page, not for its bytes.
+std::string Decoded(std::string_view part, bool smallLetters) {
+    return smallLetters ? LowerCase(FromCodePage437(part)) : FromCodePage437(part);
 }
 
 /// A name like "readme.txt" gets no long name, only flags that say which of its parts are in small letters.
 std::string ShortName(ByteView entry) {
     // A label's eleven bytes are one name.
     if ((entry.U8(0x0B) & (faVolumeId | faDirectory)) == faVolumeId) {
-        std::string label = ShortNamePart(entry.Sub(0, 11), false);
+        std::string label = ShortNamePart(entry.Sub(0, 11));
         if (!label.empty() && entry.U8(0) == DeletedMark)
             label[0] = 'x';
         return FromCodePage437(label);
     }
-    std::string name = ShortNamePart(entry.Sub(0, 8), (entry.U8(0x0C) & SmallLettersInBase) != 0);
+    std::string name = ShortNamePart(entry.Sub(0, 8));
+    if (name.empty())
+        return {};
     if (entry.U8(0) == DeletedMark)
         name[0] = 'x';
     else if (entry.U8(0) == EscapedMark)
         name[0] = static_cast<char>(DeletedMark);
-    const std::string extension = ShortNamePart(entry.Sub(8, 3), (entry.U8(0x0C) & SmallLettersInExtension) != 0);
-    return FromCodePage437(extension.empty() ? name : name + '.' + extension);
+    std::string decoded = Decoded(name, (entry.U8(0x0C) & SmallLettersInBase) != 0);
+    if (const std::string extension = ShortNamePart(entry.Sub(8, 3)); !extension.empty())
+        decoded.append(".").append(Decoded(extension, (entry.U8(0x0C) & SmallLettersInExtension) != 0));
+    return decoded;
 }
 
 } // namespace
@@ -134,19 +164,22 @@ bool HoldsOnlyItsDots(ByteView cluster) {
     return true;
 }
 
-void KeepSectorsWithEntries(FolderBytes& folder) {
+std::size_t KeepSectorsWithEntries(FolderBytes& folder, bool dropEmpty) {
     FolderBytes kept;
+    std::size_t foreign = 0;
     for (std::size_t piece = 0; piece < folder.Places.size(); ++piece) {
         const ByteView sector = ByteView(folder.Data).Clipped(piece * StandardSector, StandardSector);
         int votes = 0;
         for (std::size_t at = 0; at < sector.Size(); at += FatEntryBytes) {
-            if (const ByteView entry = sector.Sub(at, FatEntryBytes); !IsEndMarker(entry))
+            if (const ByteView entry = sector.Sub(at, FatEntryBytes); !IsBlank(entry))
                 votes += LooksLikeAnEntry(entry) ? 1 : -1;
         }
-        if (votes > 0)
+        foreign += votes < 0 ? 1 : 0;
+        if (votes > 0 || (votes == 0 && !dropEmpty))
             kept.Append(sector, folder.Places[piece]);
     }
     folder = std::move(kept);
+    return foreign;
 }
 
 TFatDirHandle::TFatDirHandle(const FatClusters& clusters, bool wideClusters, FolderBytes folder, std::int64_t dirId,
@@ -159,8 +192,10 @@ bool TFatDirHandle::FindNext(TFsFindData& rec) {
         const ByteView entry = ByteView(folder_.Data).Sub(current_, FatEntryBytes);
         const std::uint64_t place = folder_.Places[current_ / StandardSector] + current_ % StandardSector;
         current_ += FatEntryBytes;
-        if (IsEndMarker(entry)) {
+        if (IsEndMarker(entry))
             pastEndMarker_ = true;
+        if (IsBlank(entry)) {
+            continue;
         } else if (IsLongNamePiece(entry)) {
             pieces.push_back(entry);
         } else {
@@ -192,9 +227,11 @@ void TFatDirHandle::Decode(ByteView entry, std::span<const ByteView> pieces, TFs
     // Deleting overwrites the first byte of the short name, so the checksum can no longer be tested.
     const std::span<const ByteView> own = deleted ? pieces : OwnPieces(entry, pieces);
     shortName_ = entry.Sub(0, 11).Text();
-    const bool whole = deleted || IsWholeName(own);
+    const bool whole = deleted || own.empty() || IsWholeName(own);
     const auto leftOver = pieces.first(pieces.size() - own.size());
     lostLongName_ = !deleted && (!whole || !std::ranges::all_of(leftOver, IsDeletedEntry));
+    oddSequence_ = !deleted && whole && HasOddSequence(own);
+    forbiddenName_ = !deleted && HasForbiddenCharacter(entry);
     rec.FileName = whole ? LongName(own) : "";
     if (rec.FileName.empty())
         rec.FileName = ShortName(entry);

@@ -19,9 +19,11 @@ struct FolderBytes {
     void Append(ByteView bytes, std::uint64_t place);
 };
 
-/// Keeps the sectors of a damaged folder that still hold entries. The zeros of a lost one would pass for the folder's
-/// end, and foreign data for files.
-void KeepSectorsWithEntries(FolderBytes& folder);
+/// Drops the sectors of a folder that hold more of something else than of entries, as where its chain runs into a
+/// file's clusters, and returns how many. Foreign data would pass for files of any size. With `dropEmpty`, for a folder
+/// with sectors that could not be read, sectors without entries go too, since the zeros of a lost one would pass for
+/// the folder's end.
+std::size_t KeepSectorsWithEntries(FolderBytes& folder, bool dropEmpty);
 /// Whether a folder's first cluster holds no entries but its own two and deleted ones, up to the folder's end.
 bool HoldsOnlyItsDots(ByteView cluster);
 
@@ -41,6 +43,10 @@ public:
     /// Whether it lies behind the folder's end, but is not marked deleted, as where an older version of a sector put
     /// the end too soon.
     bool LiesBehindEnd() const { return liesBehindEnd_; }
+    /// Whether its long name is whole, but its pieces are numbered wrongly.
+    bool OddSequence() const { return oddSequence_; }
+    /// Whether its short name has a character that no system writes there, as where a bit has turned.
+    bool ForbiddenName() const { return forbiddenName_; }
 
 private:
     void Decode(ByteView entry, std::span<const ByteView> pieces, TFsFindData& rec);
@@ -51,6 +57,8 @@ private:
     std::string shortName_;
     bool lostLongName_ = false;
     bool liesBehindEnd_ = false;
+    bool oddSequence_ = false;
+    bool forbiddenName_ = false;
     std::size_t current_ = 0;
     std::int64_t dirId_;
     bool deleted_;

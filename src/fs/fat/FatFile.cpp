@@ -44,8 +44,8 @@ std::uint32_t ClustersIn(const ClusterRuns& runs) {
     return count;
 }
 
-TFatFile::TFatFile(const FatClusters& clusters, ClusterRuns runs, std::uint64_t size)
-    : area_(clusters), runs_(std::move(runs)), size_(size) {}
+TFatFile::TFatFile(const FatClusters& clusters, ClusterRuns runs, std::uint64_t size, Findings& found)
+    : area_(clusters), found_(found), runs_(std::move(runs)), size_(size) {}
 
 std::size_t TFatFile::ReadFile(MutableBytes buffer) {
     const std::uint64_t rest = size_ - position_;
@@ -67,9 +67,9 @@ std::size_t TFatFile::ReadRun(MutableBytes buffer) {
     const std::uint64_t fit = UnitsFor(buffer.size(), area_.ClusterBytes());
     const auto count = static_cast<std::uint32_t>(std::min<std::uint64_t>(run.Count - doneInRun_, fit));
     const std::size_t bytes = std::min(buffer.size(), std::size_t{count} * area_.ClusterBytes());
-    if (const auto error = area_.Disk.ReadBytes(buffer.first(bytes), area_.OffsetOf(first))) {
+    if (const auto error = area_.Disk.ReadBytes(buffer.first(bytes), area_.OffsetOf(first), found_)) {
         failed_ = true;
-        area_.ReportDamage(first, error);
+        area_.ReportDamage(first, error, found_);
         return 0;
     }
     doneInRun_ += count;

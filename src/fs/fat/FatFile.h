@@ -27,8 +27,8 @@ std::uint32_t ClustersIn(const ClusterRuns& runs);
 /// The clusters of a file or folder, read in order with one request for each run.
 class TFatFile final : public FileReader {
 public:
-    /// Whoever planned `runs` has reported it when they fall short of `size`.
-    TFatFile(const FatClusters& clusters, ClusterRuns runs, std::uint64_t size);
+    /// Whoever planned `runs` has told `found` when they fall short of `size`. What the reading finds goes there too.
+    TFatFile(const FatClusters& clusters, ClusterRuns runs, std::uint64_t size, Findings& found);
 
     /// Reads whole clusters, but never past the file's last byte; a buffer smaller than both takes nothing.
     std::size_t ReadFile(MutableBytes buffer) override;
@@ -41,6 +41,7 @@ private:
     std::size_t ReadRun(MutableBytes buffer);
 
     FatClusters area_;
+    Findings& found_;
     ClusterRuns runs_;
     std::size_t run_ = 0;
     /// Clusters of the present run that have been read.

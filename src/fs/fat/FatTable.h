@@ -27,6 +27,7 @@ public:
     }
     /// False for the reserved numbers, the bad-cluster mark and the ends of chains.
     bool IsDataCluster(std::uint32_t cluster) const { return cluster >= 2 && cluster <= lastCluster_; }
+    std::uint32_t LastCluster() const { return lastCluster_; }
 
     /// The cluster after `cluster`. With `overFree`, a free entry links to the next cluster, which is all that is left
     /// to go by once a file is deleted.

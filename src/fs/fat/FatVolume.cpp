@@ -12,7 +12,10 @@ namespace {
 constexpr std::uint64_t MaxFatBytes = std::uint64_t{4} << 28;
 constexpr std::size_t MaxFolderBytes = 65536 * FatEntryBytes;
 
-constexpr std::size_t MaxFoldersOfCluster = 4;
+/// What the check keeps of the folders it read for the job's own walk; past it, folders are read again. The root of a
+/// card with 20,000 folders takes some 3 MB. Folders whose reading found damage are kept whatever this says, so that
+/// no bad sector is tried twice for one job.
+constexpr std::size_t MaxKeptFolderBytes = std::size_t{64} << 20;
 constexpr int MaxLostFolderCandidates = 512;
 constexpr std::uint32_t MaxLostFolderClusters = 100;
 /// Of the clusters that no entry claims, so many are read to see whether they are empty folders.
@@ -72,19 +75,26 @@ bool TFAT::LoadFatCopy(std::uint8_t copy) {
     fat_ = ReadFatCopy(copy);
     fatCopy_ = copy;
     check_.reset();
+    EndJob();
     return true;
 }
 
-/// Block by block, so that the other copy is never held whole. A block that cannot be read tells nothing.
-void TFAT::CompareFatCopy(std::uint8_t copy, FatCheck& check) {
+/// Block by block, so that the other copy is never held whole. A block that cannot be read tells nothing, and is not
+/// needed to read any file.
+void TFAT::CompareFatCopy(std::uint8_t copy, FatCheck& check, const CheckProgress& progress, std::size_t folders) {
     const std::uint64_t fatBytes = FatCopyBytes();
     const std::uint64_t start = FatCopyStart(copy);
     Bytes block(FileReader::MinBlockSize);
     for (std::uint64_t done = 0; done < std::min(fatBytes, MaxFatBytes); done += block.size()) {
+        if (progress)
+            progress(folders);
         const auto piece = std::span(block).first(std::min<std::uint64_t>(block.size(), fatBytes - done));
-        const ErrorWatch damage;
-        if (!Disk().ReadBytes(piece, start + done) && !damage.SawError())
+        Findings found = Findings::Held();
+        if (!Disk().ReadBytes(piece, start + done, found) && found.Empty())
             fat_.Compare(piece, done, [&](std::uint32_t cluster) { check.MarkDisagreement(cluster); });
+        else
+            LogLine(
+                FormatText("Copy %d of the FAT is not compared from byte %d on, since it cannot be read", copy, done));
     }
 }
 
@@ -96,14 +106,16 @@ std::uint64_t TFAT::FatCopyStart(std::uint8_t copy) const {
     return std::uint64_t{boot_->ReservedSectors} * boot_->BytesPerSector + copy * FatCopyBytes();
 }
 
+/// With zeros for sectors that cannot be read, which have been reported.
 FatTable TFAT::ReadFatCopy(std::uint8_t copy) {
     const std::uint64_t fatBytes = FatCopyBytes();
     const std::uint64_t start = FatCopyStart(copy);
     Bytes table(std::min(fatBytes, MaxFatBytes));
+    Findings found;
     // In blocks, so that one bad sector does not have the whole table read again sector by sector.
     for (std::size_t done = 0; done < table.size(); done += FileReader::MinBlockSize) {
         const auto block = std::span(table).subspan(done, std::min(FileReader::MinBlockSize, table.size() - done));
-        if (const auto error = Disk().ReadBytes(block, start + done))
+        if (const auto error = Disk().ReadBytes(block, start + done, found))
             ReportError(rmFAT, ErrorCode::Read, error, rlError);
     }
     LogLine(FormatText("Fat size: %d bytes", fatBytes));
@@ -118,19 +130,25 @@ std::uint32_t TFAT::FolderClusterLimit() const {
     return static_cast<std::uint32_t>(UnitsFor(MaxFolderBytes, GetClusterSize()));
 }
 
-void TFAT::CheckVolume(bool wholeRoot) {
+void TFAT::CheckVolume(bool wholeRoot, Findings& found, const CheckProgress& progress) {
     if (!check_) {
-        check_ = RunCheck();
+        check_ = RunCheck(progress, true);
         unclaimed_.reset();
     }
     if (!wholeRoot)
         return;
-    if (const std::string root = check_->RootFault(); !root.empty())
-        ReportError(rmFAT, ErrorCode::None, {}, rlError, root);
+    const FatCheck::Verdict root = check_->RootVerdict();
+    if (!root.Damage.empty())
+        found.Add(Findings::Damage, rmFAT, ErrorCode::None, {}, root.Damage);
     if (!unclaimed_)
         unclaimed_ = UnclaimedText();
     if (!unclaimed_->empty())
-        ReportError(rmFAT, ErrorCode::None, {}, rlError, *unclaimed_);
+        found.Add(Findings::Damage, rmFAT, ErrorCode::None, {}, *unclaimed_);
+}
+
+void TFAT::EndJob() {
+    kept_.clear();
+    keptBytes_ = 0;
 }
 
 std::string TFAT::UnclaimedText() {
@@ -152,124 +170,182 @@ std::string TFAT::UnclaimedText() {
                       folders);
 }
 
+/// One that cannot be read is no empty folder, which is all that this tells.
 bool TFAT::IsEmptyFolder(std::uint32_t cluster) {
     Bytes data(GetClusterSize());
-    return !Disk().ReadBytes(data, Clusters().OffsetOf(cluster)) && BeginsWithDots(data) && HoldsOnlyItsDots(data);
+    Findings found = Findings::Held();
+    return !Disk().ReadBytes(data, Clusters().OffsetOf(cluster), found) && found.Empty() && BeginsWithDots(data) &&
+           HoldsOnlyItsDots(data);
 }
 
-/// Walks the live folders as a file-system checker does. What it meets there is reported when a job meets it.
-std::unique_ptr<FatCheck> TFAT::RunCheck() {
-    const QuietReports quiet;
+/// Walks the live folders as a file-system checker does, by the rule of every job's walk. What it meets there is told
+/// when a job meets it.
+std::unique_ptr<FatCheck> TFAT::RunCheck(const CheckProgress& progress, bool keep) {
     auto check = std::make_unique<FatCheck>(fat_, GetClusterSize(), FolderClusterLimit());
     if (boot_->FatType() == fkFat32)
         check->ClaimRoot(boot_->RootCluster);
     std::vector<std::pair<EntryRef, std::uint32_t>> pending{{EntryRef{RootDirId()}, FatCheck::Root}};
+    std::size_t folders = 0;
     while (!pending.empty()) {
+        if (progress)
+            progress(folders);
+        ++folders;
         const auto [ref, number] = pending.back();
         pending.pop_back();
-        TFsFindData entry;
-        const auto folder = OpenFolder(entry, ref);
+        KeptFolder kept;
+        kept.Data = ReadFolder(ref, kept.Found);
         check->BeginFolder(number);
-        while (folder && folder->FindNext(entry)) {
-            if (folder->LiesBehindEnd())
-                check->MarkEntriesBehindEnd();
-            const bool label = entry.HasLabelBit();
-            if (entry.IsDeleted() || entry.IsDots() || (label && entry.FileId == 0))
-                continue;
-            const auto walk = check->Add({.Place = entry.Place,
-                                          .Name = label ? std::string() : entry.FileName,
-                                          .ShortName = label ? std::string() : std::string(folder->ShortNameBytes()),
-                                          .First = static_cast<std::uint32_t>(entry.FileId),
-                                          .Size = entry.Size,
-                                          .IsFolder = entry.IsFolder(),
-                                          .LostLongName = folder->LostLongName()});
-            if (walk)
-                pending.emplace_back(entry.Ref(), *walk);
+        if (kept.Data) {
+            TFsFindData entry;
+            TFatDirHandle folder(Clusters(), boot_->FatType() == fkFat32, kept.Data->Entries, kept.Data->DirId, false);
+            while (folder.FindNext(entry)) {
+                const bool behindEnd = folder.LiesBehindEnd();
+                if (behindEnd)
+                    check->MarkEntriesBehindEnd();
+                const bool label = entry.HasLabelBit();
+                if ((entry.IsDeleted() && !behindEnd) || entry.IsDots() || (label && entry.FileId == 0))
+                    continue;
+                const auto walk = check->Add({.Place = entry.Place,
+                                              .Name = entry.FileName,
+                                              .ShortName = std::string(folder.ShortNameBytes()),
+                                              .First = static_cast<std::uint32_t>(entry.FileId),
+                                              .Size = entry.Size,
+                                              .IsFolder = entry.IsFolder(),
+                                              .IsLabel = label,
+                                              .LostLongName = folder.LostLongName(),
+                                              .OddSequence = folder.OddSequence(),
+                                              .ForbiddenName = folder.ForbiddenName(),
+                                              .BehindEnd = behindEnd});
+                if (walk)
+                    pending.emplace_back(entry.Ref(), *walk);
+            }
         }
+        if (keep)
+            Keep(ref.FileId, std::move(kept));
     }
     if (boot_->MirroredFats)
-        CompareFatCopy(fatCopy_ == 0 ? 1 : 0, *check);
+        CompareFatCopy(fatCopy_ == 0 ? 1 : 0, *check, progress, folders);
     check->Finish();
     return check;
 }
 
-TFsFileHandle TFAT::OpenFile(TFatReadMode mode, const EntryRef& file, std::uint64_t size) {
+void TFAT::Keep(std::int64_t dirId, KeptFolder folder) {
+    const std::size_t bytes = folder.Data ? folder.Data->Entries.Data.size() : 0;
+    if (keptBytes_ + bytes > MaxKeptFolderBytes && folder.Found.Empty())
+        return;
+    keptBytes_ += bytes;
+    kept_.insert_or_assign(dirId, std::move(folder));
+}
+
+TFsFileHandle TFAT::OpenFile(TFatReadMode mode, const EntryRef& file, std::uint64_t size, Findings& found) {
     const auto first = static_cast<std::uint32_t>(file.FileId);
     const std::uint32_t needed = Clusters().ClustersFor(size);
+    // A job has checked the volume inside its stop; any other caller waits for it here.
+    if (!check_)
+        check_ = RunCheck({}, false);
     if (mode == frmChain && !file.Deleted)
-        return std::make_unique<TFatFile>(Clusters(), OpenLiveFile(file, needed), size);
+        return std::make_unique<TFatFile>(Clusters(), PlanLiveFile(file, needed, found), size, found);
 
     // Deleting a file clears its chain, so all that is left to go by is that files tend to lie in one piece, in
     // clusters that no live file has taken since.
-    CheckVolume(false);
     const auto taken = [&](std::uint32_t cluster) { return mode == frmChain && check_->IsClaimed(cluster); };
     ClusterRuns runs =
         mode == frmFreeClusters ? FreeRuns(fat_, first, needed) : ConsecutiveRuns(fat_, first, needed, taken);
     // Nothing is promised of a file read other than by its chain, so what it lacks is no error.
-    if (const std::uint32_t found = ClustersIn(runs); found < needed) {
+    if (const std::uint32_t got = ClustersIn(runs); got < needed) {
         const std::uint32_t next = runs.empty() ? first : runs.back().First + runs.back().Count;
         const std::string why = mode == frmFreeClusters    ? std::string("there are no more free clusters")
                                 : fat_.IsDataCluster(next) ? FormatText("cluster %d belongs to another file", next)
                                                            : FormatText("cluster %d is not on the volume", next);
-        ReportError(rmFAT, ErrorCode::None, {}, rlWarning,
-                    FormatText("Only %d of the %d clusters of the file can be had: %s", found, needed, why));
+        found.Add(Findings::Doubt, rmFAT, ErrorCode::None, {},
+                  FormatText("Only %d of the %d clusters of the file can be had: %s", got, needed, why));
     }
-    return std::make_unique<TFatFile>(Clusters(), std::move(runs), size);
+    return std::make_unique<TFatFile>(Clusters(), std::move(runs), size, found);
 }
 
-ClusterRuns TFAT::OpenLiveFile(const EntryRef& file, std::uint32_t needed) {
-    CheckVolume(false);
-    ReportFault(file, needed);
-    return ChainRuns(fat_, static_cast<std::uint32_t>(file.FileId), needed);
+/// A saved file never holds more than the clusters that its chain has, so that foreign entries of any size cannot fill
+/// the disk that it is saved to. A free entry in the chain leads on to the next cluster, and so to the rest of the
+/// chain where that lies on from there.
+ClusterRuns TFAT::PlanLiveFile(const EntryRef& file, std::uint32_t needed, Findings& found) {
+    const auto first = static_cast<std::uint32_t>(file.FileId);
+    const auto verdict = ReportVerdict(file, needed, found);
+    const ChainFit fit = FitChain(fat_, first, needed, needed);
+    ClusterRuns runs = ChainRuns(fat_, first, fit.Length);
+    if (verdict && verdict->TailLength > 0 && fit.Fault == ChainFit::MeetsFree) {
+        for (const ClusterRun& run : ChainRuns(fat_, verdict->TailFirst, verdict->TailLength))
+            runs.push_back(run);
+    }
+    return runs;
 }
 
 /// What the check found of a live entry. One that the walk never met, in a folder that it could not read, is judged by
 /// its chain alone, which a folder's listing tells of itself.
-void TFAT::ReportFault(const EntryRef& entry, std::optional<std::uint32_t> needed) {
-    std::optional<std::string> fault = check_->FaultOf(entry.Place);
-    if (!fault && !check_->Complete())
-        fault = FatCheck::UncheckedText;
-    else if (!fault && needed)
-        fault = FitChain(fat_, static_cast<std::uint32_t>(entry.FileId), needed, *needed).Text(needed);
-    if (fault && !fault->empty())
-        ReportError(rmFAT, ErrorCode::None, {}, rlError,
-                    fault->front() == '\\' ? *fault : (needed ? "File is damaged: " : "Folder is damaged: ") + *fault);
+std::optional<FatCheck::Verdict> TFAT::ReportVerdict(const EntryRef& entry, std::optional<std::uint32_t> needed,
+                                                     Findings& found) {
+    std::optional<FatCheck::Verdict> verdict = check_ ? check_->VerdictOf(entry.Place) : std::nullopt;
+    std::string damage;
+    if (verdict)
+        damage = verdict->Damage;
+    else if (check_ && !check_->Complete())
+        damage = FatCheck::UncheckedText;
+    else if (needed)
+        damage = FitChain(fat_, static_cast<std::uint32_t>(entry.FileId), needed, *needed).Text(needed);
+    if (!damage.empty())
+        found.Add(Findings::Damage, rmFAT, ErrorCode::None, {},
+                  damage.front() == '\\' || damage.starts_with("The volume label")
+                      ? damage
+                      : (needed ? "File is damaged: " : "Folder is damaged: ") + damage);
+    if (verdict && !verdict->Doubt.empty())
+        found.Add(Findings::Doubt, rmFAT, ErrorCode::None, {}, verdict->Doubt);
+    return verdict;
 }
 
-TFsDirHandle TFAT::FindFirstByRef(TFsFindData& rec, const EntryRef& folder) {
-    auto handle = OpenFolder(rec, folder);
-    if (handle && check_ && !folder.Deleted && folder.FileId != RootDirId())
-        ReportFault(folder, std::nullopt);
-    return handle;
-}
-
-std::unique_ptr<TFatDirHandle> TFAT::OpenFolder(TFsFindData& rec, const EntryRef& folder) {
-    const ErrorWatch damage;
+TFsDirHandle TFAT::FindFirstByRef(TFsFindData& rec, const EntryRef& folder, Findings& found) {
     std::optional<FolderData> data;
-    if (folder.FileId == RootDirId())
-        data = ReadRoot();
-    else
-        data = folder.Deleted ? ReadDeletedFolder(folder.FileId) : ReadLiveFolder(folder.FileId);
+    if (const auto kept = kept_.find(folder.FileId); kept != kept_.end() && !folder.Deleted) {
+        kept->second.Found.PassTo(found);
+        data = kept->second.Data;
+    } else {
+        data = ReadFolder(folder, found);
+    }
     if (!data)
         return nullptr;
-    if (damage.SawError())
-        KeepSectorsWithEntries(data->Entries);
-
-    rec = OwnRecord();
-    rec.FileId = data->Start;
-    rec.ParentId = data->DirId;
-    return std::make_unique<TFatDirHandle>(Clusters(), boot_->FatType() == fkFat32, std::move(data->Entries),
-                                           data->DirId, data->Deleted);
+    if (check_ && !folder.Deleted && folder.FileId != RootDirId())
+        ReportVerdict(folder, std::nullopt, found);
+    return MakeHandle(rec, std::move(*data));
 }
 
-std::optional<TFAT::FolderData> TFAT::ReadRoot() {
+std::unique_ptr<TFatDirHandle> TFAT::MakeHandle(TFsFindData& rec, FolderData data) {
+    rec = OwnRecord();
+    rec.FileId = data.Start;
+    rec.ParentId = data.DirId;
+    return std::make_unique<TFatDirHandle>(Clusters(), boot_->FatType() == fkFat32, std::move(data.Entries), data.DirId,
+                                           data.Deleted);
+}
+
+std::optional<TFAT::FolderData> TFAT::ReadFolder(const EntryRef& folder, Findings& found) {
+    Findings own = Findings::Within(found);
+    std::optional<FolderData> data;
+    if (folder.FileId == RootDirId())
+        data = ReadRoot(own);
+    else
+        data = folder.Deleted ? ReadDeletedFolder(folder.FileId, own) : ReadLiveFolder(folder.FileId, own);
+    if (!data)
+        return std::nullopt;
+    if (const std::size_t foreign = KeepSectorsWithEntries(data->Entries, own.Spoilt()); foreign > 0)
+        own.Add(data->Deleted ? Findings::Doubt : Findings::Damage, rmFAT, ErrorCode::None, {},
+                FormatText("Folder is damaged: %d of its sectors hold something other than folder entries", foreign));
+    return data;
+}
+
+std::optional<TFAT::FolderData> TFAT::ReadRoot(Findings& found) {
     if (boot_->FatType() == fkFat32)
-        return FolderData{ReadFolderChain(boot_->RootCluster), boot_->RootCluster, RootDirId()};
+        return FolderData{ReadFolderChain(boot_->RootCluster, found), boot_->RootCluster, RootDirId()};
 
     const std::uint64_t sector = boot_->FirstDataSector() - boot_->RootDirSectors();
     Bytes entries(std::size_t{boot_->RootDirSectors()} * boot_->BytesPerSector);
-    if (const auto error = Disk().ReadSectors(entries, sector); error || entries.empty()) {
-        ReportError(rmFAT, ErrorCode::Read, error, rlError);
+    if (const auto error = Disk().ReadSectors(entries, sector, found); error || entries.empty()) {
+        found.Add(Findings::Unread, rmFAT, ErrorCode::Read, error);
         return std::nullopt;
     }
     FolderBytes root;
@@ -277,50 +353,40 @@ std::optional<TFAT::FolderData> TFAT::ReadRoot() {
     return FolderData{std::move(root), static_cast<std::int64_t>(sector), RootDirId()};
 }
 
-TFAT::FolderData TFAT::ReadLiveFolder(std::int64_t dirId) {
-    FolderBytes entries = ReadFolderChain(static_cast<std::uint32_t>(dirId));
+TFAT::FolderData TFAT::ReadLiveFolder(std::int64_t dirId, Findings& found) {
+    FolderBytes entries = ReadFolderChain(static_cast<std::uint32_t>(dirId), found);
     if (!BeginsWithDots(entries.Data))
-        ReportError(rmFAT, ErrorCode::None, {}, rlError, "Invalid dir");
+        found.Add(Findings::Damage, rmFAT, ErrorCode::None, {}, "Invalid dir");
     return {std::move(entries), dirId, dirId};
 }
 
-TFAT::FolderData TFAT::ReadDeletedFolder(std::int64_t dirId) {
+TFAT::FolderData TFAT::ReadDeletedFolder(std::int64_t dirId, Findings& found) {
     const auto cluster = static_cast<std::uint32_t>(dirId);
     if (IsDirectoryCluster(cluster))
-        return fat_.IsClusterFree(cluster) ? FolderData{ReadFreedClusters(cluster, 1), dirId, dirId, true}
-                                           : ReadLiveFolder(dirId);
+        return fat_.IsClusterFree(cluster) ? FolderData{ReadFreedClusters(cluster, 1, found), dirId, dirId, true}
+                                           : ReadLiveFolder(dirId, found);
     LogLine("Invalid dir");
-    const auto found = FatAdvSearchEnabled ? FindLostFolder(cluster) : std::nullopt;
-    if (!found)
+    const auto lost = FatAdvSearchEnabled ? FindLostFolder(cluster) : std::nullopt;
+    if (!lost)
         return {{}, dirId, dirId, true};
-    LogLine(FormatText("Length:%d", fat_.ChainLength(*found, MaxLostFolderClusters)));
-    LogLine(FormatText("Found valid dir at:%d", *found));
-    return {ReadFreedClusters(*found, MaxLostFolderClusters), *found, *found, true};
+    LogLine(FormatText("Length:%d", fat_.ChainLength(*lost, MaxLostFolderClusters)));
+    LogLine(FormatText("Found valid dir at:%d", *lost));
+    return {ReadFreedClusters(*lost, MaxLostFolderClusters, found), *lost, *lost, true};
 }
 
-FolderBytes TFAT::ReadFolderChain(std::uint32_t first) {
+/// Along the chain as far as it fits, whatever other folders it runs into: what a listing shows depends on nothing
+/// that was opened before.
+FolderBytes TFAT::ReadFolderChain(std::uint32_t first, Findings& found) {
     const ChainFit fit = FitChain(fat_, first, std::nullopt, FolderClusterLimit());
-    std::uint32_t length = fit.Length;
-    std::uint32_t last = first;
-    for (std::uint32_t i = 1; i < length; ++i) {
-        if (ClaimForFolder(fat_.GetFatEntry(last), first))
-            last = fat_.GetFatEntry(last);
-        else
-            length = i;
-    }
     if (fit.Fault != ChainFit::Fits)
-        ReportError(rmFAT, ErrorCode::None, {}, rlError, "Folder is damaged: " + fit.Text(std::nullopt));
-    else if (length < fit.Length)
-        ReportError(
-            rmFAT, ErrorCode::None, {}, rlError,
-            FormatText("Folder is damaged: cluster %d of its chain belongs to other folders", fat_.GetFatEntry(last)));
-    return ReadRuns(ChainRuns(fat_, first, length));
+        found.Add(Findings::Damage, rmFAT, ErrorCode::None, {}, "Folder is damaged: " + fit.Text(std::nullopt));
+    return ReadRuns(ChainRuns(fat_, first, fit.Length), found);
 }
 
-FolderBytes TFAT::ReadRuns(const ClusterRuns& runs) {
+FolderBytes TFAT::ReadRuns(const ClusterRuns& runs, Findings& found) {
     const std::size_t clusterBytes = GetClusterSize();
     Bytes data(std::size_t{ClustersIn(runs)} * clusterBytes);
-    data.resize(TFatFile(Clusters(), runs, data.size()).ReadFile(data));
+    data.resize(TFatFile(Clusters(), runs, data.size(), found).ReadFile(data));
     FolderBytes folder;
     std::size_t at = 0;
     for (const ClusterRun& run : runs) {
@@ -331,22 +397,12 @@ FolderBytes TFAT::ReadRuns(const ClusterRuns& runs) {
     return folder;
 }
 
-/// Of a few cross-linked folders any may be the true owner, so each gets the cluster. Without a limit, thousands could
-/// share one long chain, and a walk would list it, and hold it in memory, once for each.
-bool TFAT::ClaimForFolder(std::uint32_t cluster, std::uint32_t folder) {
-    std::vector<std::uint32_t>& folders = foldersOfCluster_[cluster];
-    if (std::ranges::find(folders, folder) != folders.end())
-        return true;
-    if (folders.size() == MaxFoldersOfCluster)
-        return false;
-    folders.push_back(folder);
-    return true;
-}
-
+/// A probe: one that cannot be read is no folder.
 bool TFAT::IsDirectoryCluster(std::uint32_t cluster) {
     Bytes start(2 * FatEntryBytes);
-    return fat_.IsDataCluster(cluster) && !Disk().ReadBytes(start, Clusters().OffsetOf(cluster)) &&
-           BeginsWithDots(start);
+    Findings found = Findings::Held();
+    return fat_.IsDataCluster(cluster) && !Disk().ReadBytes(start, Clusters().OffsetOf(cluster), found) &&
+           found.Empty() && BeginsWithDots(start);
 }
 
 /// Some systems clear the high word of the cluster number when they delete an entry.
@@ -367,11 +423,11 @@ std::optional<std::uint32_t> TFAT::FindLostFolder(std::uint32_t cluster) {
 }
 
 /// Deleting has cleared the chain, so the clusters are taken in a row, up to the one with the folder's end.
-FolderBytes TFAT::ReadFreedClusters(std::uint32_t first, std::uint32_t limit) {
+FolderBytes TFAT::ReadFreedClusters(std::uint32_t first, std::uint32_t limit, Findings& found) {
     FolderBytes entries;
     Bytes cluster(GetClusterSize());
     for (std::uint32_t number = first; number - first < limit; ++number) {
-        if (!fat_.IsDataCluster(number) || Disk().ReadBytes(cluster, Clusters().OffsetOf(number)))
+        if (!fat_.IsDataCluster(number) || Disk().ReadBytes(cluster, Clusters().OffsetOf(number), found))
             break;
         entries.Append(cluster, Clusters().OffsetOf(number));
         if (HasEndMarker(cluster))

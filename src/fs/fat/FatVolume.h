@@ -23,9 +23,10 @@ public:
     bool Mount() override;
     bool Init(std::uint8_t fatCopy) override { return LoadFatCopy(fatCopy); }
     std::int64_t RootDirId() const override { return 0; }
-    TFsDirHandle FindFirstByRef(TFsFindData& rec, const EntryRef& folder) override;
-    void CheckVolume(bool wholeRoot) override;
-    TFsFileHandle OpenFile(TFatReadMode mode, const EntryRef& file, std::uint64_t size) override;
+    TFsDirHandle FindFirstByRef(TFsFindData& rec, const EntryRef& folder, Findings& found) override;
+    void CheckVolume(bool wholeRoot, Findings& found, const CheckProgress& progress) override;
+    void EndJob() override;
+    TFsFileHandle OpenFile(TFatReadMode mode, const EntryRef& file, std::uint64_t size, Findings& found) override;
 
 private:
     struct FolderData {
@@ -35,43 +36,52 @@ private:
         std::int64_t DirId = 0;
         bool Deleted = false;
     };
+    /// A folder as the check read it, with what its reading found, which the job is told of where it meets it.
+    struct KeptFolder {
+        std::optional<FolderData> Data;
+        Findings Found = Findings::Held();
+    };
 
     bool LoadFatCopy(std::uint8_t copy);
-    /// With zeros for sectors that cannot be read, which have been reported.
     FatTable ReadFatCopy(std::uint8_t copy);
     std::uint64_t FatCopyBytes() const;
     std::uint64_t FatCopyStart(std::uint8_t copy) const;
     FatClusters Clusters();
     std::uint32_t FolderClusterLimit() const;
 
-    std::unique_ptr<TFatDirHandle> OpenFolder(TFsFindData& rec, const EntryRef& folder);
-    std::optional<FolderData> ReadRoot();
-    FolderData ReadLiveFolder(std::int64_t dirId);
-    FolderData ReadDeletedFolder(std::int64_t dirId);
-    FolderBytes ReadFolderChain(std::uint32_t first);
-    FolderBytes ReadRuns(const ClusterRuns& runs);
-    bool ClaimForFolder(std::uint32_t cluster, std::uint32_t folder);
+    /// Empty when nothing of it can be read.
+    std::optional<FolderData> ReadFolder(const EntryRef& folder, Findings& found);
+    std::optional<FolderData> ReadRoot(Findings& found);
+    FolderData ReadLiveFolder(std::int64_t dirId, Findings& found);
+    FolderData ReadDeletedFolder(std::int64_t dirId, Findings& found);
+    FolderBytes ReadFolderChain(std::uint32_t first, Findings& found);
+    FolderBytes ReadRuns(const ClusterRuns& runs, Findings& found);
     bool IsDirectoryCluster(std::uint32_t cluster);
     std::optional<std::uint32_t> FindLostFolder(std::uint32_t cluster);
-    FolderBytes ReadFreedClusters(std::uint32_t first, std::uint32_t limit);
+    FolderBytes ReadFreedClusters(std::uint32_t first, std::uint32_t limit, Findings& found);
+    std::unique_ptr<TFatDirHandle> MakeHandle(TFsFindData& rec, FolderData data);
 
-    std::unique_ptr<FatCheck> RunCheck();
-    void CompareFatCopy(std::uint8_t copy, FatCheck& check);
+    /// `keep` holds what it reads for the job's own walk.
+    std::unique_ptr<FatCheck> RunCheck(const CheckProgress& progress, bool keep);
+    void Keep(std::int64_t dirId, KeptFolder folder);
+    void CompareFatCopy(std::uint8_t copy, FatCheck& check, const CheckProgress& progress, std::size_t folders);
     std::string UnclaimedText();
     bool IsEmptyFolder(std::uint32_t cluster);
-    ClusterRuns OpenLiveFile(const EntryRef& file, std::uint32_t needed);
-    /// `needed` is a file's count of clusters; folders have none.
-    void ReportFault(const EntryRef& entry, std::optional<std::uint32_t> needed);
+    ClusterRuns PlanLiveFile(const EntryRef& file, std::uint32_t needed, Findings& found);
+    /// `needed` is a file's count of clusters; folders have none. Returns what the check found of the entry.
+    std::optional<FatCheck::Verdict> ReportVerdict(const EntryRef& entry, std::optional<std::uint32_t> needed,
+                                                   Findings& found);
 
     /// Set by a successful `Mount`.
     std::optional<FatParameters> boot_;
     FatTable fat_;
     std::uint8_t fatCopy_ = 0;
-    /// The first clusters of the folders whose chains have led to a cluster.
-    std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> foldersOfCluster_;
     /// Made by the first job that needs it, for the table as it is loaded.
     std::unique_ptr<FatCheck> check_;
     std::optional<std::string> unclaimed_;
+    /// By directory id, for the job that ran the check.
+    std::unordered_map<std::int64_t, KeptFolder> kept_;
+    std::size_t keptBytes_ = 0;
 };
 
 } // namespace partiscope

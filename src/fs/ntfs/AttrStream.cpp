@@ -44,19 +44,19 @@ std::optional<std::vector<TRunRecord>> DecodeMappingPairs(const Attribute& exten
 
 } // namespace
 
-void TAttrStream::DecodeAttribute(const Attribute& extent, std::uint32_t clusterBytes) {
+void TAttrStream::DecodeAttribute(const Attribute& extent, std::uint32_t clusterBytes, Findings& found) {
     const bool first = extent.FirstVcn() == 0;
     if (first && exists_)
         return;
 
     if (extent.IsResident()) {
         if (!extent.HoldsItsValue()) {
-            ReportError(rmNTFS, ErrorCode::ExtractData, {}, rlError);
+            found.Add(Findings::Damage, rmNTFS, ErrorCode::ExtractData, {});
             return;
         }
         resident_.emplace(extent.Value().Span().begin(), extent.Value().Span().end());
     } else if (const auto runs = DecodeMappingPairs(extent, clusterBytes); !runs) {
-        ReportError(rmNTFS, ErrorCode::ClusterList, {}, rlError);
+        found.Add(Findings::Damage, rmNTFS, ErrorCode::ClusterList, {});
         return;
     } else if (!runs->empty()) {
         const auto after = std::ranges::upper_bound(runs_, runs->front().StartOffset, {}, &TRunRecord::EndOffset);

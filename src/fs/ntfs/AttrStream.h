@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/Report.h"
 #include "fs/ntfs/MftRecord.h"
 
 #include <optional>
@@ -19,7 +20,7 @@ struct TRunRecord {
 class TAttrStream {
 public:
     /// Extents may come in any order, and more than once. One that is damaged is reported and leaves a gap.
-    void DecodeAttribute(const Attribute& extent, std::uint32_t clusterBytes);
+    void DecodeAttribute(const Attribute& extent, std::uint32_t clusterBytes, Findings& found);
 
     /// Whether the first extent, which has the sizes, was among them.
     bool Exists() const { return exists_; }

@@ -24,7 +24,7 @@ MutableBytes InitializedPart(std::uint64_t initialized, std::uint64_t offset, Mu
 }
 
 StreamRead ReadInitialized(TDskIO& disk, const TAttrStream& stream, std::uint64_t initialized, std::uint64_t offset,
-                           MutableBytes buffer) {
+                           MutableBytes buffer, Findings& found) {
     std::size_t done = 0;
     while (done < buffer.size()) {
         const std::uint64_t at = offset + done;
@@ -34,8 +34,8 @@ StreamRead ReadInitialized(TDskIO& disk, const TAttrStream& stream, std::uint64_
         const MutableBytes part = UpTo(buffer.subspan(done), run->EndOffset - at);
         if (!run->VolumeOffset)
             std::ranges::fill(part, 0);
-        else if (const auto error =
-                     disk.ReadBytes(InitializedPart(initialized, at, part), *run->VolumeOffset + at - run->StartOffset))
+        else if (const auto error = disk.ReadBytes(InitializedPart(initialized, at, part),
+                                                   *run->VolumeOffset + at - run->StartOffset, found))
             return {done, error};
         done += part.size();
     }
@@ -44,27 +44,29 @@ StreamRead ReadInitialized(TDskIO& disk, const TAttrStream& stream, std::uint64_
 
 } // namespace
 
-StreamRead ReadStream(TDskIO& disk, const TAttrStream& stream, std::uint64_t offset, MutableBytes buffer) {
+StreamRead ReadStream(TDskIO& disk, const TAttrStream& stream, std::uint64_t offset, MutableBytes buffer,
+                      Findings& found) {
     if (const Bytes* value = stream.ResidentValue()) {
         const ByteView part = ByteView(*value).Clipped(offset, buffer.size());
         std::ranges::copy(part.Span(), buffer.begin());
         return {part.Size(), {}};
     }
-    return ReadInitialized(disk, stream, stream.InitializedSize(), offset, buffer);
+    return ReadInitialized(disk, stream, stream.InitializedSize(), offset, buffer, found);
 }
 
-StreamRead ReadRuns(TDskIO& disk, const TAttrStream& stream, std::uint64_t offset, MutableBytes buffer) {
-    return ReadInitialized(disk, stream, offset + buffer.size(), offset, buffer);
+StreamRead ReadRuns(TDskIO& disk, const TAttrStream& stream, std::uint64_t offset, MutableBytes buffer,
+                    Findings& found) {
+    return ReadInitialized(disk, stream, offset + buffer.size(), offset, buffer, found);
 }
 
-TNtfsFile::TNtfsFile(TDskIO& disk, TAttrStream stream, std::int64_t recordNumber)
-    : disk_(disk), stream_(std::move(stream)), recordNumber_(recordNumber),
+TNtfsFile::TNtfsFile(TDskIO& disk, TAttrStream stream, std::int64_t recordNumber, Findings& found)
+    : disk_(disk), found_(found), stream_(std::move(stream)), recordNumber_(recordNumber),
       unitBytes_(UnitBytes(stream_, disk.ClusterSize())) {
     if (stream_.IsEncrypted())
-        ReportError(rmNTFS, ErrorCode::Encrypted, {}, rlWarning);
+        found_.Add(Findings::Doubt, rmNTFS, ErrorCode::Encrypted, {});
     failed_ = unitBytes_ == 0;
     if (failed_)
-        ReportError(rmNTFS, ErrorCode::Decompression, {}, rlError);
+        found_.Add(Findings::Damage, rmNTFS, ErrorCode::Decompression, {});
 }
 
 std::size_t TNtfsFile::ReadFile(MutableBytes buffer) {
@@ -74,10 +76,11 @@ std::size_t TNtfsFile::ReadFile(MutableBytes buffer) {
         buffer = buffer.first(buffer.size() - buffer.size() % unitBytes_);
     buffer = UpTo(buffer, stream_.DataSize() - position_);
 
-    const StreamRead read = stream_.IsCompressed() ? ReadUnits(buffer) : ReadStream(disk_, stream_, position_, buffer);
+    const StreamRead read =
+        stream_.IsCompressed() ? ReadUnits(buffer) : ReadStream(disk_, stream_, position_, buffer, found_);
     failed_ = read.Count < buffer.size();
     if (failed_)
-        ReportError(rmNTFS, ErrorCode::Read, read.Error, rlError, FormatText("File: %d", recordNumber_));
+        found_.Add(Findings::Unread, rmNTFS, ErrorCode::Read, read.Error, FormatText("File: %d", recordNumber_));
     position_ += read.Count;
     return read.Count;
 }
@@ -97,16 +100,16 @@ StreamRead TNtfsFile::ReadUnit(std::uint64_t offset, MutableBytes plain) {
         return {};
     // A unit that did not shrink is stored as it is, and a unit of zeros not at all.
     if (*stored == unitBytes_ || *stored == 0)
-        return ReadStream(disk_, stream_, offset, plain);
+        return ReadStream(disk_, stream_, offset, plain, found_);
 
     packed_.resize(*stored);
     if (const StreamRead read = GatherPackedData(offset); read.Error)
         return {0, read.Error};
     if (!decoder_.LzntDecompressUnit(packed_, InitializedPart(stream_.InitializedSize(), offset, plain)) ||
         UnitEndedTooEarly()) {
-        ReportError(rmNTFS, ErrorCode::Decompression, {}, rlError);
-        ReportError(rmNTFS, ErrorCode::Decompression, {}, rlWarning,
-                    FormatText("Offset: %d  Size %d", offset, unitBytes_));
+        found_.Add(Findings::Damage, rmNTFS, ErrorCode::Decompression, {});
+        found_.Add(Findings::Doubt, rmNTFS, ErrorCode::Decompression, {},
+                   FormatText("Offset: %d  Size %d", offset, unitBytes_));
     }
     return {plain.size(), {}};
 }
@@ -129,7 +132,7 @@ StreamRead TNtfsFile::GatherPackedData(std::uint64_t offset) {
         const TRunRecord& run = *stream_.RunAt(offset);
         if (run.VolumeOffset) {
             const MutableBytes part = UpTo(std::span(packed_).subspan(done), run.EndOffset - offset);
-            if (const auto error = disk_.ReadBytes(part, *run.VolumeOffset + offset - run.StartOffset))
+            if (const auto error = disk_.ReadBytes(part, *run.VolumeOffset + offset - run.StartOffset, found_))
                 return {done, error};
             done += part.size();
         }

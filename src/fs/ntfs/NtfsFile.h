@@ -14,15 +14,18 @@ struct StreamRead {
 };
 
 /// Reads a stream as it is stored, without decompressing it. Sparse runs and the part that was never initialized
-/// give zeros. It reports nothing.
-StreamRead ReadStream(TDskIO& disk, const TAttrStream& stream, std::uint64_t offset, MutableBytes buffer);
+/// give zeros. Only the sectors that come back as zeros go to `found`.
+StreamRead ReadStream(TDskIO& disk, const TAttrStream& stream, std::uint64_t offset, MutableBytes buffer,
+                      Findings& found);
 /// The same for what the clusters hold, whatever the stream's sizes say.
-StreamRead ReadRuns(TDskIO& disk, const TAttrStream& stream, std::uint64_t offset, MutableBytes buffer);
+StreamRead ReadRuns(TDskIO& disk, const TAttrStream& stream, std::uint64_t offset, MutableBytes buffer,
+                    Findings& found);
 
 /// The content of one attribute, decompressed where it is compressed.
 class TNtfsFile final : public FileReader {
 public:
-    TNtfsFile(TDskIO& disk, TAttrStream stream, std::int64_t recordNumber);
+    /// What the reading finds goes to `found`.
+    TNtfsFile(TDskIO& disk, TAttrStream stream, std::int64_t recordNumber, Findings& found);
 
     std::size_t ReadFile(MutableBytes buffer) override;
     bool IsEof() const override { return position_ >= stream_.DataSize(); }
@@ -38,6 +41,7 @@ private:
     bool UnitEndedTooEarly() const;
 
     TDskIO& disk_;
+    Findings& found_;
     TAttrStream stream_;
     std::int64_t recordNumber_;
     /// One cluster when the stream is not compressed; 0 when its unit is larger than any real one.

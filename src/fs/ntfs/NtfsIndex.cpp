@@ -43,8 +43,8 @@ struct TDirItem {
 
 } // namespace
 
-TNtfsDirHandle::TNtfsDirHandle(TDskIO& disk, FolderIndex index)
-    : disk_(disk), index_(std::move(index)),
+TNtfsDirHandle::TNtfsDirHandle(TDskIO& disk, FolderIndex index, Findings& found)
+    : disk_(disk), found_(found), index_(std::move(index)),
       blockCount_(std::min(index_.Allocation.DataSize(), disk.ReadableBytes()) / index_.BlockSize) {
     BeginNode(ByteView(index_.Root).From(RootNodeHeader));
 }
@@ -134,7 +134,7 @@ std::uint64_t TNtfsDirHandle::ReadBlocks(std::uint64_t first, std::uint64_t coun
         return UnitsFor(run->EndOffset, blockSize);
     }
     const MutableBytes buffer = PageAligned(buffer_, count * blockSize);
-    const StreamRead read = ReadStream(disk_, allocation, offset, buffer);
+    const StreamRead read = ReadStream(disk_, allocation, offset, buffer, found_);
     blocks_ = buffer.first(read.Count - read.Count % blockSize);
     if (read.Count == buffer.size())
         return first + count;
@@ -144,7 +144,8 @@ std::uint64_t TNtfsDirHandle::ReadBlocks(std::uint64_t first, std::uint64_t coun
 }
 
 void TNtfsDirHandle::ReportDamage(ErrorCode code, std::error_code error) const {
-    ReportError(rmNTFS, code, error, rlError, FormatText("File: %d", index_.RecordNumber));
+    found_.Add(error ? Findings::Unread : Findings::Damage, rmNTFS, code, error,
+               FormatText("File: %d", index_.RecordNumber));
 }
 
 } // namespace partiscope

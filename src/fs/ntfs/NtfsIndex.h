@@ -23,7 +23,8 @@ struct FolderIndex {
 /// bitmap may be damaged, a listed node points to it.
 class TNtfsDirHandle final : public FolderReader {
 public:
-    TNtfsDirHandle(TDskIO& disk, FolderIndex index);
+    /// What the reading finds goes to `found`.
+    TNtfsDirHandle(TDskIO& disk, FolderIndex index, Findings& found);
 
     bool FindNext(TFsFindData& rec) override;
 
@@ -38,6 +39,7 @@ private:
     void ReportDamage(ErrorCode code, std::error_code error = {}) const;
 
     TDskIO& disk_;
+    Findings& found_;
     FolderIndex index_;
     std::uint64_t blockCount_;
     std::uint64_t nextBlock_ = 0;

@@ -24,8 +24,8 @@ void LogLine(std::string_view text, ErrorCode code = ErrorCode::None) {
     ReportError(rmNTFS, code, {}, rlDebug, text);
 }
 
-void ReportDamage(ErrorCode code, std::int64_t record) {
-    ReportError(rmNTFS, code, {}, rlError, FormatText("File: %d", record));
+void ReportDamage(ErrorCode code, std::int64_t record, Findings& found) {
+    found.Add(Findings::Damage, rmNTFS, code, {}, FormatText("File: %d", record));
 }
 
 /// The boot sector gives small sizes as a count, and large ones as a negative power of two.
@@ -81,14 +81,15 @@ bool TNTFS::ReadGeometry(ByteView boot) {
 bool TNTFS::LoadMft(std::uint64_t firstCluster) {
     mftStream_ = {};
     Bytes bytes(mftRecordSize_);
+    Findings found;
     if (firstCluster > Disk().ReadableBytes() / GetClusterSize() ||
-        Disk().ReadBytes(bytes, firstCluster * GetClusterSize()))
+        Disk().ReadBytes(bytes, firstCluster * GetClusterSize(), found))
         return false;
     MftRecord record(std::move(bytes));
     if (record.IsTorn())
         ReportError(rmNTFS, ErrorCode::Fixup, {}, rlWarning, FormatText("File: %d", MftRecordNumber));
     if (record.IsFileRecord())
-        CollectAttributes(WithAttributeList(MftRecordNumber, std::move(record)), {atData}, mftStream_);
+        CollectAttributes(WithAttributeList(MftRecordNumber, std::move(record), found), {atData}, mftStream_, found);
     return mftStream_.Exists() && mftStream_.RunAt(0) != nullptr;
 }
 
@@ -102,7 +103,8 @@ void TNTFS::Analyze() {
 
 /// Nothing consults the bitmap, so it is read only to tell whether it can be, and not kept.
 void TNTFS::LoadBitmap() {
-    const TFsFileHandle bitmap = OpenFile(frmChain, {BitmapRecordNumber}, 0);
+    Findings found;
+    const TFsFileHandle bitmap = OpenFile(frmChain, {BitmapRecordNumber}, 0, found);
     if (!bitmap) {
         LogLine("Error while retriving BitmapSize", ErrorCode::Bitmap);
         return;
@@ -122,83 +124,85 @@ void TNTFS::LoadBitmap() {
     }
 }
 
-std::optional<MftRecord> TNTFS::ReadRecord(std::int64_t number) {
+std::optional<MftRecord> TNTFS::ReadRecord(std::int64_t number, Findings& found) {
     const std::uint64_t offset = std::uint64_t{static_cast<std::uint32_t>(number)} * mftRecordSize_;
     Bytes bytes(mftRecordSize_);
     // The sizes in the MFT's own record can lag behind its growth, and a record shows by itself whether it is one.
-    if (const StreamRead read = ReadRuns(Disk(), mftStream_, offset, bytes); read.Count < bytes.size()) {
-        ReportError(rmNTFS, read.Error ? ErrorCode::Read : ErrorCode::RecordAbsent, read.Error, rlError,
-                    FormatText("No file for Inode %d", number));
+    if (const StreamRead read = ReadRuns(Disk(), mftStream_, offset, bytes, found); read.Count < bytes.size()) {
+        found.Add(read.Error ? Findings::Unread : Findings::Damage, rmNTFS,
+                  read.Error ? ErrorCode::Read : ErrorCode::RecordAbsent, read.Error,
+                  FormatText("No file for Inode %d", number));
         return std::nullopt;
     }
     MftRecord record(std::move(bytes));
     if (!record.IsFileRecord()) {
-        ReportError(rmNTFS, ErrorCode::NotFileRecord, {}, rlError, FormatText("Invalid file with Inode %d", number));
+        found.Add(Findings::Damage, rmNTFS, ErrorCode::NotFileRecord, {},
+                  FormatText("Invalid file with Inode %d", number));
         return std::nullopt;
     }
     if (record.IsTorn())
-        ReportDamage(ErrorCode::Fixup, number);
+        ReportDamage(ErrorCode::Fixup, number, found);
     return record;
 }
 
-std::optional<TNTFS::FileRecord> TNTFS::ReadFileRecord(const EntryRef& ref) {
-    auto record = ReadRecord(ref.FileId);
+std::optional<TNTFS::FileRecord> TNTFS::ReadFileRecord(const EntryRef& ref, Findings& found) {
+    auto record = ReadRecord(ref.FileId, found);
     if (!record)
         return std::nullopt;
     // After a crash, and on a mounted volume, an index can be older than the records that it names.
     if (ref.Sequence && !record->Holds(*ref.Sequence)) {
-        ReportDamage(ErrorCode::RecordAbsent, ref.FileId);
+        ReportDamage(ErrorCode::RecordAbsent, ref.FileId, found);
         return std::nullopt;
     }
-    return WithAttributeList(ref.FileId, std::move(*record));
+    return WithAttributeList(ref.FileId, std::move(*record), found);
 }
 
-TNTFS::FileRecord TNTFS::WithAttributeList(std::int64_t number, MftRecord base) {
+TNTFS::FileRecord TNTFS::WithAttributeList(std::int64_t number, MftRecord base, Findings& found) {
     TAttrStream list;
     for (const Attribute& extent : base.Find({atAttributeList}))
-        list.DecodeAttribute(extent, GetClusterSize());
-    Bytes entries = ReadWhole(list, MaxAttributeListBytes);
+        list.DecodeAttribute(extent, GetClusterSize(), found);
+    Bytes entries = ReadWhole(list, MaxAttributeListBytes, found);
     if (entries.size() != list.DataSize())
-        ReportDamage(ErrorCode::Read, number);
+        ReportDamage(ErrorCode::Read, number, found);
     return {number, std::move(base), std::move(entries)};
 }
 
-void TNTFS::CollectAttributes(const FileRecord& file, const AttributeKey& key, TAttrStream& stream) {
+void TNTFS::CollectAttributes(const FileRecord& file, const AttributeKey& key, TAttrStream& stream, Findings& found) {
     const auto collectFrom = [&](const MftRecord& record) {
         for (const Attribute& extent : record.Find(key))
-            stream.DecodeAttribute(extent, GetClusterSize());
+            stream.DecodeAttribute(extent, GetClusterSize(), found);
     };
     collectFrom(file.Base);
     for (const std::int64_t number : RecordsInAttributeList(file.AttributeList, key)) {
-        const auto extension = number != file.Number ? ReadRecord(number) : std::nullopt;
+        const auto extension = number != file.Number ? ReadRecord(number, found) : std::nullopt;
         // A damaged list can name a record of another file, whose data must not pass for this one's.
         if (extension && extension->Extends(file.Number, file.Base))
             collectFrom(*extension);
         else if (extension)
-            ReportDamage(ErrorCode::RecordAbsent, number);
+            ReportDamage(ErrorCode::RecordAbsent, number, found);
     }
 }
 
-TAttrStream TNTFS::BuildStream(const FileRecord& file, const AttributeKey& key) {
+TAttrStream TNTFS::BuildStream(const FileRecord& file, const AttributeKey& key, Findings& found) {
     TAttrStream stream;
-    CollectAttributes(file, key, stream);
+    CollectAttributes(file, key, stream, found);
     return stream;
 }
 
-Bytes TNTFS::ReadWhole(const TAttrStream& stream, std::uint64_t limit) {
+Bytes TNTFS::ReadWhole(const TAttrStream& stream, std::uint64_t limit, Findings& found) {
     Bytes bytes(stream.DataSize() <= limit ? stream.DataSize() : 0);
-    return ReadStream(Disk(), stream, 0, bytes).Count == bytes.size() ? bytes : Bytes();
+    return ReadStream(Disk(), stream, 0, bytes, found).Count == bytes.size() ? bytes : Bytes();
 }
 
 /// Newer systems can keep a file's content in another stream, in a shared store or in the cloud. What they leave in its
 /// place is a hole, which would be saved as zeros. False when nothing of the content is here.
-bool TNTFS::CheckContentIsHere(const FileRecord& file, const TAttrStream& data) {
-    if (data.IsSparse() && BuildStream(file, {atData, "WofCompressedData"}).Exists()) {
-        ReportDamage(ErrorCode::Compressed, file.Number);
+bool TNTFS::CheckContentIsHere(const FileRecord& file, const TAttrStream& data, Findings& found) {
+    if (data.IsSparse() && BuildStream(file, {atData, "WofCompressedData"}, found).Exists()) {
+        ReportDamage(ErrorCode::Compressed, file.Number, found);
         return false;
     }
     const std::uint64_t stored = data.StoredBytes(0, data.InitializedSize()).value_or(data.DataSize());
-    const TAttrStream reparse = BuildStream(file, {atReparsePoint});
+    const TAttrStream reparse = BuildStream(file, {atReparsePoint}, found);
     if (stored == data.DataSize() || !reparse.Exists())
         return true;
 
@@ -210,39 +214,39 @@ bool TNTFS::CheckContentIsHere(const FileRecord& file, const TAttrStream& data) 
     constexpr std::uint32_t DeduplicatedTag = 0x80000013;
     const std::vector<Attribute> information = file.Base.Find({atStandardInformation});
     const std::uint32_t attributes = information.empty() ? 0 : information.front().Value().U32(0x20);
-    const bool deduplicated = ByteView(ReadWhole(reparse, MaxReparseBytes)).U32(0) == DeduplicatedTag;
+    const bool deduplicated = ByteView(ReadWhole(reparse, MaxReparseBytes, found)).U32(0) == DeduplicatedTag;
     if (stored == 0 || deduplicated || (attributes & (Offline | RecallOnOpen | RecallOnDataAccess)) != 0)
-        ReportError(rmNTFS, ErrorCode::ExtractData, {}, rlError,
-                    FormatText("The content is kept outside this volume. File: %d", file.Number));
+        found.Add(Findings::Damage, rmNTFS, ErrorCode::ExtractData, {},
+                  FormatText("The content is kept outside this volume. File: %d", file.Number));
     return stored != 0;
 }
 
-TFsFileHandle TNTFS::OpenFile(TFatReadMode /*mode*/, const EntryRef& ref, std::uint64_t /*size*/) {
-    const auto file = ReadFileRecord(ref);
+TFsFileHandle TNTFS::OpenFile(TFatReadMode /*mode*/, const EntryRef& ref, std::uint64_t /*size*/, Findings& found) {
+    const auto file = ReadFileRecord(ref, found);
     if (!file)
         return nullptr;
-    TAttrStream data = BuildStream(*file, {atData});
-    if (!data.Exists() || !CheckContentIsHere(*file, data))
+    TAttrStream data = BuildStream(*file, {atData}, found);
+    if (!data.Exists() || !CheckContentIsHere(*file, data, found))
         return nullptr;
-    return std::make_unique<TNtfsFile>(Disk(), std::move(data), ref.FileId);
+    return std::make_unique<TNtfsFile>(Disk(), std::move(data), ref.FileId, found);
 }
 
-TFsDirHandle TNTFS::FindFirstByRef(TFsFindData& rec, const EntryRef& ref) {
-    const auto folder = ReadFileRecord(ref);
+TFsDirHandle TNTFS::FindFirstByRef(TFsFindData& rec, const EntryRef& ref, Findings& found) {
+    const auto folder = ReadFileRecord(ref, found);
     if (!folder || !folder->Base.IsDirectory())
         return nullptr;
-    const TAttrStream root = BuildStream(*folder, {atIndexRoot, NameIndex});
+    const TAttrStream root = BuildStream(*folder, {atIndexRoot, NameIndex}, found);
     if (root.ResidentValue() == nullptr || ByteView(*root.ResidentValue()).U32(0) != atFileName)
         return nullptr;
 
     FolderIndex index{.RecordNumber = ref.FileId, .Root = *root.ResidentValue()};
     index.BlockSize = BlockSizeOr(ByteView(index.Root).U32(8), indexBlockSize_);
     if (const bool large = (ByteView(index.Root).U8(0x1C) & 1) != 0; large) {
-        index.Allocation = BuildStream(*folder, {atIndexAllocation, NameIndex});
-        index.Bitmap = ReadWhole(BuildStream(*folder, {atBitmap, NameIndex}), MaxIndexBitmapBytes);
+        index.Allocation = BuildStream(*folder, {atIndexAllocation, NameIndex}, found);
+        index.Bitmap = ReadWhole(BuildStream(*folder, {atBitmap, NameIndex}, found), MaxIndexBitmapBytes, found);
     }
     rec = OwnRecord();
-    return std::make_unique<TNtfsDirHandle>(Disk(), std::move(index));
+    return std::make_unique<TNtfsDirHandle>(Disk(), std::move(index), found);
 }
 
 } // namespace partiscope

@@ -14,9 +14,9 @@ public:
     bool Mount() override;
     void Analyze() override;
     std::int64_t RootDirId() const override { return 5; }
-    TFsDirHandle FindFirstByRef(TFsFindData& rec, const EntryRef& ref) override;
+    TFsDirHandle FindFirstByRef(TFsFindData& rec, const EntryRef& ref, Findings& found) override;
     /// Opens the unnamed data stream.
-    TFsFileHandle OpenFile(TFatReadMode mode, const EntryRef& ref, std::uint64_t size) override;
+    TFsFileHandle OpenFile(TFatReadMode mode, const EntryRef& ref, std::uint64_t size, Findings& found) override;
 
 private:
     /// A file's base record, and the attribute list that names its other records.
@@ -30,19 +30,19 @@ private:
     bool LoadMft(std::uint64_t firstCluster);
     void LoadBitmap();
 
-    /// Empty, after a report, when the record cannot be located or read, or is no file record.
-    std::optional<MftRecord> ReadRecord(std::int64_t number);
+    /// Empty, after a finding, when the record cannot be located or read, or is no file record.
+    std::optional<MftRecord> ReadRecord(std::int64_t number, Findings& found);
     /// Also empty when the record is no longer that of the entry's file.
-    std::optional<FileRecord> ReadFileRecord(const EntryRef& ref);
-    FileRecord WithAttributeList(std::int64_t number, MftRecord base);
-    bool CheckContentIsHere(const FileRecord& file, const TAttrStream& data);
+    std::optional<FileRecord> ReadFileRecord(const EntryRef& ref, Findings& found);
+    FileRecord WithAttributeList(std::int64_t number, MftRecord base, Findings& found);
+    bool CheckContentIsHere(const FileRecord& file, const TAttrStream& data, Findings& found);
 
     /// Adds the attribute's extents to `stream` one record at a time. For the MFT's own stream this is what makes
     /// the later records findable.
-    void CollectAttributes(const FileRecord& file, const AttributeKey& key, TAttrStream& stream);
-    TAttrStream BuildStream(const FileRecord& file, const AttributeKey& key);
+    void CollectAttributes(const FileRecord& file, const AttributeKey& key, TAttrStream& stream, Findings& found);
+    TAttrStream BuildStream(const FileRecord& file, const AttributeKey& key, Findings& found);
     /// Empty when the stream cannot be read whole or is larger than `limit`.
-    Bytes ReadWhole(const TAttrStream& stream, std::uint64_t limit);
+    Bytes ReadWhole(const TAttrStream& stream, std::uint64_t limit, Findings& found);
 
     std::uint32_t mftRecordSize_ = 0;
     std::uint32_t indexBlockSize_ = 0;

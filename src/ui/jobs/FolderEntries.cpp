@@ -4,28 +4,26 @@
 
 namespace partiscope {
 
-FolderEntries::FolderEntries(TNerovate& volumes, int partition, FolderPath path) : path_(std::move(path)) {
-    const ErrorWatch damage;
-    reader_ = volumes.FindFirst(partition, path_, own_);
+FolderEntries::FolderEntries(TNerovate& volumes, int partition, FolderPath path, Findings& job)
+    : path_(std::move(path)), found_(std::make_unique<Findings>(Findings::Within(job))) {
+    reader_ = volumes.FindFirst(partition, path_, own_, *found_);
     own_.Folder = path_;
-    NameIfSpoilt(damage);
+    NameIfSpoilt();
 }
 
 bool FolderEntries::Next(TFsFindData& entry) {
-    const ErrorWatch damage;
     bool found = false;
     do
         found = IsOpen() && reader_->FindNext(entry);
     while (found && entry.IsDots());
-    NameIfSpoilt(damage);
+    NameIfSpoilt();
     entry.Folder = path_;
     return found;
 }
 
-void FolderEntries::NameIfSpoilt(const ErrorWatch& damage) {
-    if ((!IsOpen() || damage.SawError()) && !std::exchange(named_, true))
-        ReportError(rmNone, ErrorCode::None, {}, rlError,
-                    (IsOpen() ? "Can't read all of folder: " : "Can't read folder: ") + path_.Text());
+void FolderEntries::NameIfSpoilt() {
+    if (Spoilt() && !std::exchange(named_, true))
+        found_->Add(Findings::Damage, (IsOpen() ? "Can't read all of folder: " : "Can't read folder: ") + path_.Text());
 }
 
 } // namespace partiscope

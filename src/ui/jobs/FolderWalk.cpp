@@ -1,32 +1,30 @@
 #include "ui/jobs/FolderWalk.h"
 
+#include "foundation/Format.h"
+
 namespace partiscope {
 namespace {
 
-/// Renaming leaves a deleted entry behind, so each level of renamed folders doubles the ways to those below it.
-constexpr int MaxListingsOfDeletedFolder = 16;
+std::int64_t RootOf(const TNerovate& volumes, int partition) {
+    const FileSystem* volume = volumes.FindVolume(partition);
+    return volume != nullptr ? volume->RootDirId() : NoDirId;
+}
 
 } // namespace
 
-/// Any of the entries of a deleted folder may be the one with its real name. A live folder has one, and that counts.
-bool FolderWalk::Visits::Allow(bool throughDeleted) const {
-    if (Live || !throughDeleted)
-        return !Live;
-    return !Inside && ThroughDeleted < (FolderIsDeleted ? MaxListingsOfDeletedFolder : 1);
+std::string CheckingText(std::size_t folders) {
+    return FormatText("Checking the volume: %d folders", folders);
 }
 
-FolderWalk::FolderWalk(TNerovate& volumes, int partition) : volumes_(volumes), partition_(partition) {
-    volumes.CheckVolume(partition, false);
-    const FileSystem* volume = volumes.FindVolume(partition);
-    root_ = &visits_[volume != nullptr ? volume->RootDirId() : NoDirId];
-    // The root is above everything, so an entry that names it always points backwards.
-    root_->Live = true;
+FolderWalk::FolderWalk(TNerovate& volumes, int partition, Findings& job)
+    : volumes_(volumes), partition_(partition), job_(job), root_(RootOf(volumes, partition)), visits_(root_) {}
+
+void FolderWalk::Check(bool wholeRoot, const CheckProgress& progress) {
+    volumes_.CheckVolume(partition_, wholeRoot, job_, progress);
 }
 
 bool FolderWalk::Begin(const FolderPath& folder, TFsFindData& own) {
-    if (folder.IsRoot())
-        volumes_.CheckVolume(partition_, true);
-    if (!Push(folder, folder.IsRoot() ? *root_ : visits_[folder.Ref().FileId], false))
+    if (!Push(folder, folder.IsRoot() ? root_ : folder.Ref().FileId, false))
         return false;
     own = levels_.back().Entries.Own();
     return true;
@@ -34,28 +32,23 @@ bool FolderWalk::Begin(const FolderPath& folder, TFsFindData& own) {
 
 bool FolderWalk::Enter(const TFsFindData& folder) {
     const bool throughDeleted = folder.IsDeleted() || (!Done() && levels_.back().ThroughDeleted);
-    Visits& visits = visits_[folder.FileId];
-    if (visits.Allow(throughDeleted))
-        return Push(folder.AsFolder(), visits, throughDeleted);
-    ReportError(rmNone, ErrorCode::None, {}, throughDeleted ? rlWarning : rlError,
-                (throughDeleted ? "Skipped as another name of a folder: " : "Folder is cross-linked: ") +
-                    folder.PathText());
+    if (visits_.MayEnter(folder.FileId, throughDeleted))
+        return Push(folder.AsFolder(), folder.FileId, throughDeleted);
+    job_.Add(throughDeleted ? Findings::Doubt : Findings::Damage,
+             (throughDeleted ? "Skipped as another name of a folder: " : "Folder is cross-linked: ") +
+                 folder.PathText());
     return false;
 }
 
-bool FolderWalk::Push(const FolderPath& folder, Visits& visits, bool throughDeleted) {
-    FolderEntries entries(volumes_, partition_, folder);
+bool FolderWalk::Push(const FolderPath& folder, std::int64_t dirId, bool throughDeleted) {
+    FolderEntries entries(volumes_, partition_, folder, job_);
     // A stale entry must not use up the visit of the folder that has its record now.
     if (!entries.IsOpen())
         return false;
-    visits.Live |= !throughDeleted;
-    visits.ThroughDeleted += throughDeleted ? 1 : 0;
-    visits.FolderIsDeleted = entries.IsDeleted();
-    visits.Inside = true;
-
+    visits_.Enter(dirId, throughDeleted, entries.IsDeleted());
     const std::size_t parentPathLength = path_.size();
     path_ += Done() ? folder.Text() : folder.Name() + '\\';
-    levels_.push_back({std::move(entries), &visits, parentPathLength, throughDeleted});
+    levels_.push_back({std::move(entries), dirId, parentPathLength, throughDeleted});
     return true;
 }
 
@@ -63,7 +56,7 @@ bool FolderWalk::Next(TFsFindData& entry) {
     Level& level = levels_.back();
     if (level.Entries.Next(entry))
         return true;
-    level.Folder->Inside = false;
+    visits_.Leave(level.DirId);
     path_.resize(level.ParentPathLength);
     levels_.pop_back();
     return false;

@@ -1,17 +1,23 @@
 #pragma once
 
+#include "fs/FolderVisits.h"
 #include "ui/jobs/FolderEntries.h"
-
-#include <unordered_map>
 
 namespace partiscope {
 
-/// Walks folders depth first without recursion. Whatever a damaged volume links together, each folder is listed only a
-/// few times, and an entry that is passed over for that reason is named in a report.
+/// What the status bar says while a job has the volume looked at as a whole.
+std::string CheckingText(std::size_t folders);
+
+/// Walks folders depth first without recursion, by the volume's one rule of which folders to enter, and names in a
+/// report each entry that is passed over for that reason.
 class FolderWalk {
 public:
-    FolderWalk(TNerovate& volumes, int partition);
+    /// What the reading finds goes to `job`, and a finding of the walk itself too.
+    FolderWalk(TNerovate& volumes, int partition, Findings& job);
 
+    /// Has the volume looked at as a whole, as it must be before anything is opened, telling `progress` how far it
+    /// has come. `wholeRoot` says that the job takes in all of the root.
+    void Check(bool wholeRoot, const CheckProgress& progress);
     /// Starts in a folder, whose own record goes to `own`.
     bool Begin(const FolderPath& folder, TFsFindData& own);
     /// Goes into a folder, usually the entry that `Next` has just given. False, after a report, when it is not listed.
@@ -24,31 +30,22 @@ public:
     const std::string& Path() const { return path_; }
 
 private:
-    struct Visits {
-        bool Live = false;
-        int ThroughDeleted = 0;
-        bool FolderIsDeleted = false;
-        /// The walk is in this folder, or below it.
-        bool Inside = false;
-
-        bool Allow(bool throughDeleted) const;
-    };
     struct Level {
         FolderEntries Entries;
-        Visits* Folder;
+        std::int64_t DirId;
         std::size_t ParentPathLength;
         bool ThroughDeleted;
     };
 
-    bool Push(const FolderPath& folder, Visits& visits, bool throughDeleted);
+    bool Push(const FolderPath& folder, std::int64_t dirId, bool throughDeleted);
 
     TNerovate& volumes_;
     int partition_;
+    Findings& job_;
+    std::int64_t root_;
+    FolderVisits visits_;
     std::vector<Level> levels_;
     std::string path_;
-    /// By directory id.
-    std::unordered_map<std::int64_t, Visits> visits_;
-    Visits* root_;
 };
 
 } // namespace partiscope

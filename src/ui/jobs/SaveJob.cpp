@@ -74,16 +74,16 @@ bool SaveJob::SaveSelected(const std::vector<TFsFindData>& entries, int partitio
     namer_.emplace(cursor_->NameLimit());
     labels_.assign(1, {});
 
-    const ErrorWatch errors;
     const bool finished = stop_.Run([&] {
-        FolderWalk listed(volumes_, partition);
-        stop_.Pause();
+        FolderWalk listed(volumes_, partition, found_);
+        CheckVolume(listed, false);
         if (TakesInRoot(entries, partition))
-            volumes_.CheckVolume(partition, true);
+            CheckVolume(listed, true);
         for (const TFsFindData& entry : entries) {
             if (entry.IsSearchHit()) {
                 // One hit can lie inside another, which a shared walk would take for a cross-link.
-                FolderWalk own(volumes_, entry.PartIndex);
+                FolderWalk own(volumes_, entry.PartIndex, found_);
+                CheckVolume(own, false);
                 SaveTree(own, entry.PartIndex, entry);
             } else if (!entry.IsDots()) {
                 SaveTree(listed, partition, entry);
@@ -91,9 +91,23 @@ bool SaveJob::SaveSelected(const std::vector<TFsFindData>& entries, int partitio
         }
         SaveLabels();
     });
+    volumes_.EndJobs();
     if (!finished)
         ReportError(rmNone, ErrorCode::None, {}, rlWarning, LngText(Msg::SaveAborted));
-    return finished && !errors.SawError();
+    return finished && !found_.Spoilt() && !failed_;
+}
+
+void SaveJob::CheckVolume(FolderWalk& walk, bool wholeRoot) {
+    walk.Check(wholeRoot, [this](std::size_t folders) {
+        percent_ = 0;
+        progressText_ = CheckingText(folders);
+        stop_.Pause();
+    });
+}
+
+void SaveJob::Fail(ErrorCode code, std::error_code error, std::string_view text) {
+    failed_ = true;
+    ReportError(rmNone, code, error, rlError, text);
 }
 
 bool SaveJob::TakesInRoot(const std::vector<TFsFindData>& entries, int partition) {
@@ -106,9 +120,9 @@ bool SaveJob::TakesInRoot(const std::vector<TFsFindData>& entries, int partition
             chosen.insert(entry.Place);
     }
     // The listing has been reported on when it was shown.
-    const QuietReports quiet;
+    Findings quiet = Findings::Held();
     TFsFindData entry;
-    const TFsDirHandle root = volumes_.FindFirst(partition, FolderPath(), entry);
+    const TFsDirHandle root = volumes_.FindFirst(partition, FolderPath(), entry, quiet);
     while (root && root->FindNext(entry)) {
         if (!entry.IsDeleted() && !entry.IsDots() && !entry.HasLabelBit() && !chosen.contains(entry.Place))
             return false;
@@ -176,7 +190,7 @@ bool SaveJob::EnterHostFolder(std::string_view name) {
         hostFolder_.append(*made).append("/");
         labels_.emplace_back();
     } else {
-        ReportError(rmNone, ErrorCode::CreateFolder, made.Error(), rlError, hostFolder_ + std::string(name));
+        Fail(ErrorCode::CreateFolder, made.Error(), hostFolder_ + std::string(name));
     }
     return static_cast<bool>(made);
 }
@@ -188,36 +202,50 @@ void SaveJob::LeaveHostFolder() {
     labels_.pop_back();
     hostFolder_.resize(hostFolder_.rfind('/', hostFolder_.size() - 2) + 1);
     if (const auto error = cursor_->Leave()) {
-        ReportError(rmNone, ErrorCode::SaveFile, error, rlError, hostFolder_);
+        Fail(ErrorCode::SaveFile, error, hostFolder_);
         cursor_.reset();
     }
 }
 
-/// The readers' reports know only sectors and records; this one tells which file, and which copy, they have spoilt.
+/// The readers' findings know only sectors and records; this tells which file, and which copy, they have spoilt. Each
+/// copy is closed before its line is written, stopped or not.
 std::string SaveJob::SaveFile(int partition, const TFsFindData& entry, std::string_view hostName) {
-    const ErrorWatch damage;
+    Findings found = Findings::Within(found_);
     std::error_code error;
-    std::string copy;
-    const bool finished = stop_.Run([&] { Guarded("", [&] { error = CopyFile(partition, entry, hostName, copy); }); });
-    const std::string names = entry.PathText() + (copy.empty() ? "" : " -> ") + copy;
-    if (error || damage.SawError())
-        ReportError(rmNone, ErrorCode::SaveFile, error, rlError, names);
-    else if (damage.SawWarning() && entry.IsDeleted())
+    Copy copy;
+    const bool finished =
+        stop_.Run([&] { Guarded("", [&] { error = CopyFile(partition, entry, hostName, found, copy); }); });
+    if (copy.Target) {
+        if (const auto closed = copy.Target->Close(); !error)
+            error = closed;
+    }
+    const std::string names = entry.PathText() + (copy.Name.empty() ? "" : " -> ") + copy.Name;
+    // A deleted file is promised only as far as it goes.
+    const bool lost = !copy.Opened || found.Saw(Findings::Unread) || (copy.Short && !entry.IsDeleted());
+    if (error || lost) {
+        Fail(ErrorCode::SaveFile, error, names);
+    } else if (found.Saw(Findings::Damage)) {
+        failed_ = true;
+        ReportError(rmNone, ErrorCode::None, {}, rlError,
+                    "Saved in full, but the volume shows that it may not be right: " + names);
+    } else if (found.Saw(Findings::Doubt) && entry.IsDeleted()) {
         ReportError(rmNone, ErrorCode::None, {}, rlWarning, "Deleted file saved as far as it goes: " + names);
+    }
     // The copy keeps its name, so this is all that tells it from a whole one.
-    if (!finished && !copy.empty())
+    if (!finished && copy.Target && copy.Written < copy.Size)
         ReportError(rmNone, ErrorCode::None, {}, rlWarning, "Stopped before the end of " + names);
-    return copy;
+    return copy.Name;
 }
 
-std::error_code SaveJob::CopyFile(int partition, const TFsFindData& entry, std::string_view hostName,
-                                  std::string& copy) {
+std::error_code SaveJob::CopyFile(int partition, const TFsFindData& entry, std::string_view hostName, Findings& found,
+                                  Copy& copy) {
     const std::string_view name = entry.BareName();
-    const TFsFileHandle source = volumes_.OpenFile(partition, frmChain, entry);
+    const TFsFileHandle source = volumes_.OpenFile(partition, frmChain, entry, found);
     if (!source) {
         ReportError(rmNone, ErrorCode::NoData, {}, rlError, name);
         return {};
     }
+    copy.Opened = true;
     const std::uint64_t size = source->GetFileSize();
     if (size != entry.Size)
         ReportError(rmNone, ErrorCode::None, {}, rlWarning, FormatText("Real size of %s  -  %s", name, SizeText(size)));
@@ -227,34 +255,38 @@ std::error_code SaveJob::CopyFile(int partition, const TFsFindData& entry, std::
         return std::make_error_code(std::errc::no_space_on_device);
     }
 
-    std::unique_ptr<host::OutputFile> target;
     const auto made = namer_->MakeUniqueFileName(cursor_->Id(), hostName, [&](const std::string& candidate) {
         auto file = cursor_->CreateFile(candidate);
         if (file)
-            target = std::move(*file);
+            copy.Target = std::move(*file);
         return file.Error();
     });
     if (!made)
         return made.Error();
-    copy = hostFolder_ + *made;
-    progressText_ = FormatText(LngText(Msg::Saving), copy);
-    return CopyBlocks(*source, *target);
+    copy.Name = hostFolder_ + *made;
+    copy.Size = size;
+    progressText_ = FormatText(LngText(Msg::Saving), copy.Name);
+    return CopyBlocks(*source, copy);
 }
 
-std::error_code SaveJob::CopyBlocks(FileReader& source, host::OutputFile& target) {
-    const auto size = static_cast<double>(source.GetFileSize());
+std::error_code SaveJob::CopyBlocks(FileReader& source, Copy& copy) {
+    const auto size = static_cast<double>(copy.Size);
     const MutableBytes buffer = PageAligned(buffer_, source.GetReadBlockSize());
-    for (std::uint64_t written = 0; !source.IsEof();) {
+    while (!source.IsEof()) {
         const std::size_t count = source.ReadFile(buffer);
-        if (count == 0)
+        if (count == 0) {
+            copy.Short = true;
             break;
-        if (const auto error = target.Write(buffer.first(count)))
+        }
+        if (const auto error = copy.Target->Write(buffer.first(count)))
             return error;
-        written += count;
-        percent_ = static_cast<int>(std::nearbyint(100 * static_cast<double>(written) / size));
-        stop_.Pause();
+        copy.Written += count;
+        percent_ = static_cast<int>(std::nearbyint(100 * static_cast<double>(copy.Written) / size));
+        // Not after the last block, so that a stop does not cut a copy that is whole.
+        if (!source.IsEof())
+            stop_.Pause();
     }
-    return target.Close();
+    return {};
 }
 
 } // namespace partiscope

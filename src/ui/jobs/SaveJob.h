@@ -35,6 +35,8 @@ private:
 
     /// Whether `entries` hold every live entry of the root of `partition`, so that the save takes in all of it.
     bool TakesInRoot(const std::vector<TFsFindData>& entries, int partition);
+    /// Lets the window answer while the volume is looked at as a whole.
+    void CheckVolume(FolderWalk& walk, bool wholeRoot);
     void SaveTree(FolderWalk& walk, int partition, const TFsFindData& top);
     void SaveEntry(FolderWalk& walk, int partition, const TFsFindData& entry);
     void SaveDir(FolderWalk& walk, const TFsFindData& entry);
@@ -44,9 +46,22 @@ private:
     /// Saves under `hostName`, before it is cleaned and numbered. Returns the path of the copy; empty when none was
     /// made.
     std::string SaveFile(int partition, const TFsFindData& entry, std::string_view hostName);
-    /// Returns the host's reason when the fault is the host's. `copy` gets the path of the file that was made.
-    std::error_code CopyFile(int partition, const TFsFindData& entry, std::string_view hostName, std::string& copy);
-    std::error_code CopyBlocks(FileReader& source, host::OutputFile& target);
+    struct Copy {
+        /// Where the file was made, as shown.
+        std::string Name;
+        std::unique_ptr<host::OutputFile> Target;
+        std::uint64_t Size = 0;
+        std::uint64_t Written = 0;
+        bool Opened = false;
+        /// The source gave out before its end.
+        bool Short = false;
+    };
+    /// Returns the host's reason when the fault is the host's.
+    std::error_code CopyFile(int partition, const TFsFindData& entry, std::string_view hostName, Findings& found,
+                             Copy& copy);
+    std::error_code CopyBlocks(FileReader& source, Copy& copy);
+    /// Reports a failure of the job's own, which the volume has no part in.
+    void Fail(ErrorCode code, std::error_code error, std::string_view text);
     bool EnterHostFolder(std::string_view name);
     void LeaveHostFolder();
 
@@ -54,6 +69,9 @@ private:
     host::Files& files_;
     TSaveParams params_;
     StopCheck stop_;
+    /// What every read of the job found, and whether anything of its own failed.
+    Findings found_;
+    bool failed_ = false;
     /// What the progress display is to show.
     int percent_ = 0;
     std::string progressText_;

@@ -14,9 +14,8 @@ constexpr int EntriesPerPause = 100;
 
 SearchJob::SearchJob(TNerovate& volumes, int partition, TSearchCriteria criteria, Listener listener)
     : volumes_(volumes), partition_(partition), criteria_(std::move(criteria)), listener_(std::move(listener)),
-      masks_(criteria_.Mask), walk_(volumes, partition), stop_(volumes.Disks(), [this] {
-          return listener_.GoOn(fileBeingRead_.empty() ? walk_.Path() : fileBeingRead_);
-      }) {
+      masks_(criteria_.Mask), walk_(volumes, partition, found_),
+      stop_(volumes.Disks(), [this] { return listener_.GoOn(place_.empty() ? walk_.Path() : place_); }) {
     if (criteria_.Has(sfText) && !criteria_.Text.empty())
         finder_.emplace(criteria_.Text);
 }
@@ -24,12 +23,19 @@ SearchJob::SearchJob(TNerovate& volumes, int partition, TSearchCriteria criteria
 bool SearchJob::Scan(const FolderPath& start, const ListingRules& rules) {
     bool started = false;
     const bool finished = stop_.Run([&] {
+        walk_.Check(start.IsRoot(), [this](std::size_t folders) {
+            place_ = CheckingText(folders);
+            stop_.Pause();
+        });
+        place_.clear();
         TFsFindData own;
         started = walk_.Begin(start, own);
         if (started)
             listener_.Found(own);
         Walk(ListingFilter(rules, volumes_.GetVolumeKind(partition_)));
     });
+    place_.clear();
+    volumes_.EndJobs();
     return started && finished;
 }
 
@@ -83,20 +89,27 @@ bool SearchJob::SearchTextInFile(const TFsFindData& entry) {
     if (entry.IsFolder())
         return false;
     // Read as a save reads it, so that the text of a hit is in what a save writes for it.
-    const ErrorWatch damage;
-    fileBeingRead_ = entry.FileName;
-    const TFsFileHandle file = volumes_.OpenFile(partition_, frmChain, entry);
-    const bool found = file && FileHoldsText(*file, entry);
-    fileBeingRead_.clear();
-    if (damage.SawError())
+    Findings damage = Findings::Within(found_);
+    place_ = entry.FileName;
+    bool whole = false;
+    bool found = false;
+    {
+        const TFsFileHandle file = volumes_.OpenFile(partition_, frmChain, entry, damage);
+        found = file && FileHoldsText(*file, entry, whole);
+    }
+    place_.clear();
+    if (damage.Saw(Findings::Unread) || (!whole && !found && !entry.IsDeleted()))
         ReportError(rmNone, ErrorCode::None, {}, rlError, "Can't search all of file: " + entry.PathText());
-    else if (damage.SawWarning() && entry.IsDeleted())
+    else if (damage.Saw(Findings::Damage))
+        ReportError(rmNone, ErrorCode::None, {}, rlError,
+                    "Searched in full, but the volume shows that it may not be right: " + entry.PathText());
+    else if (damage.Saw(Findings::Doubt) && entry.IsDeleted())
         ReportError(rmNone, ErrorCode::None, {}, rlWarning,
                     "Deleted file searched as far as it goes: " + entry.PathText());
     return found;
 }
 
-bool SearchJob::FileHoldsText(FileReader& file, const TFsFindData& entry) {
+bool SearchJob::FileHoldsText(FileReader& file, const TFsFindData& entry, bool& whole) {
     // Each block is read in behind the end of the one before, so that a text across the two is found. The block
     // begins on a page.
     const std::size_t overlap = finder_->Length() - 1;
@@ -120,6 +133,7 @@ bool SearchJob::FileHoldsText(FileReader& file, const TFsFindData& entry) {
         kept = std::min(overlap, kept + count);
         std::memmove(buffer.data() + front - kept, buffer.data() + front + count - kept, kept);
     }
+    whole = true;
     return false;
 }
 

@@ -20,7 +20,8 @@ public:
 
     SearchJob(TNerovate& volumes, int partition, TSearchCriteria criteria, Listener listener);
 
-    /// Of `rules`, only the hiding of system files counts. False when the search could not start, or was stopped.
+    /// Of `rules`, only the hiding of system files counts. False when the search could not start, or was stopped. The
+    /// hits are found also where the volume shows that it is not whole, which has been reported.
     bool Scan(const FolderPath& start, const ListingRules& rules = {});
 
 private:
@@ -31,7 +32,8 @@ private:
     bool SearchMatchSize(std::uint64_t size) const;
     bool SearchMatchDate(const TFsFindData& entry) const;
     bool SearchTextInFile(const TFsFindData& entry);
-    bool FileHoldsText(FileReader& file, const TFsFindData& entry);
+    /// `whole` tells whether every byte was read, where the text was not found.
+    bool FileHoldsText(FileReader& file, const TFsFindData& entry, bool& whole);
 
     TNerovate& volumes_;
     int partition_;
@@ -39,10 +41,12 @@ private:
     Listener listener_;
     MaskList masks_;
     std::optional<TextFinder> finder_;
+    /// What the search's reads found.
+    Findings found_;
     FolderWalk walk_;
     StopCheck stop_;
-    /// Empty between files.
-    std::string fileBeingRead_;
+    /// What the window is to show; empty for the folder being searched.
+    std::string place_;
     Bytes buffer_;
     int searchCounter_ = 0;
 };

@@ -168,7 +168,8 @@ void FolderTree::DisplayDir(QTreeWidgetItem& node) {
     if (partition == NoPartition)
         return;
 
-    FolderEntries folder(volumes_, partition, at.Path);
+    Findings found;
+    FolderEntries folder(volumes_, partition, at.Path, found);
     const ListingFilter filter(settings_, volumes_.GetVolumeKind(partition));
     std::multimap<std::string, QTreeWidgetItem*> sorted;
     for (const TFsFindData& entry : ListFolder(folder, filter)) {
@@ -189,7 +190,8 @@ void FolderTree::DisplayDir(QTreeWidgetItem& node) {
 bool FolderTree::CheckSubDirs(int partition, const FolderPath& path, const ListingFilter& filter) {
     bool found = false;
     Guarded("CheckSubDirs: ", [&] {
-        FolderEntries folder(volumes_, partition, path);
+        Findings reading;
+        FolderEntries folder(volumes_, partition, path, reading);
         for (TFsFindData entry; !found && folder.Next(entry);)
             found = entry.IsFolder() && !filter.HidesAsSystemFile(entry);
     });

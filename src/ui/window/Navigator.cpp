@@ -62,12 +62,12 @@ bool Navigator::ReadDirNamed(int partition, std::string_view path) {
 
 bool Navigator::List(int partition, const FolderPath& path) {
     const BusyCursor busy;
-    const ErrorWatch damage;
+    Findings found;
     bool listed = false;
     Guarded("ReadDir: ", [&] {
         if (volumes_.FindVolume(partition) == nullptr)
             return;
-        FolderEntries folder(volumes_, partition, path);
+        FolderEntries folder(volumes_, partition, path, found);
         if (!folder.IsOpen())
             return;
         TDirListEx list = ListFolder(folder, ListingFilter(settings_, volumes_.GetVolumeKind(partition)));
@@ -86,7 +86,7 @@ bool Navigator::List(int partition, const FolderPath& path) {
     currentPath_ = path;
     SetCurrentPath(View::Folder);
     PlayClickSound();
-    if (!damage.SawError())
+    if (!found.Spoilt())
         status_.ShowFilterNote();
     return true;
 }

@@ -53,11 +53,13 @@ protected:
     /// Of a file in the root folder; empty when it cannot be read.
     std::string Content(int index, std::string_view name) {
         TFsFindData entry;
-        const TFsDirHandle root = volumes->OpenVolume(index, false) ? volumes->FindFirst(index, {}, entry) : nullptr;
+        Findings found;
+        const TFsDirHandle root =
+            volumes->OpenVolume(index, false) ? volumes->FindFirst(index, {}, entry, found) : nullptr;
         while (root && root->FindNext(entry)) {
             if (entry.FileName == name) {
                 Bytes block(FileReader::MinBlockSize);
-                block.resize(volumes->OpenFile(index, frmChain, entry)->ReadFile(block));
+                block.resize(volumes->OpenFile(index, frmChain, entry, found)->ReadFile(block));
                 return std::string(ByteView(block).Text());
             }
         }

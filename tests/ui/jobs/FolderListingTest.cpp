@@ -15,7 +15,7 @@ protected:
     /// With a star behind the names that the Recycle Bin holds.
     std::vector<std::string> Listed(const std::string& path, const ListingRules& rules = {}) {
         RecycleBin bin(host.Desktop, volumes.Table());
-        FolderEntries entries(volumes, 0, volumes.ResolvePath(0, path).value());
+        FolderEntries entries(volumes, 0, volumes.ResolvePath(0, path).value(), found);
         std::vector<std::string> names;
         for (TFsFindData& entry : ListFolder(entries, {rules, volumes.GetVolumeKind(0)})) {
             bin.Mark(entry, 0);

@@ -485,7 +485,7 @@ TEST_F(Save, AStopEndsARetryAndWhatWasNeverTriedIsNotWritten) {
     const TFsFindData large = Entry("LARGE");
     const TFsFindData other = Entry("OTHER");
     // The check of the volume reads sound sectors only, which take no time to wait for.
-    volumes.CheckVolume(0, false);
+    Check(false);
     int readsSincePause = 0;
     Disk().OnRead = [&](std::uint64_t, std::size_t) { ++readsSincePause; };
     progress = [&](int, const std::string&) {
