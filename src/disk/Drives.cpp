@@ -95,25 +95,26 @@ std::error_code ReadRaw(host::Source& source, std::uint64_t offset, std::span<st
     return count && *count < buffer.size() ? SectorNotFound() : count.Error();
 }
 
-std::size_t RetryBySector(Drives& drives, host::Source& source, std::uint64_t offset, std::span<std::uint8_t> buffer,
-                          std::uint32_t sectorSize, const std::function<void(std::uint64_t, std::error_code)>& bad) {
-    std::size_t done = 0;
-    while (done < buffer.size()) {
+void RetryBySector(Drives& drives, host::Source& source, std::uint64_t offset, std::span<std::uint8_t> buffer,
+                   std::uint32_t sectorSize, const std::function<void(std::uint64_t, std::error_code)>& bad,
+                   std::size_t& filled) {
+    for (filled = 0; filled < buffer.size();) {
         if (const auto pause = drives.BeforeRetry)
             pause();
-        const std::uint64_t at = offset + done;
+        const std::uint64_t at = offset + filled;
         const auto sector =
-            buffer.subspan(done, std::min<std::uint64_t>(buffer.size() - done, sectorSize - at % sectorSize));
+            buffer.subspan(filled, std::min<std::uint64_t>(buffer.size() - filled, sectorSize - at % sectorSize));
         const auto count = source.ReadAt(at, sector);
-        if (count && *count < sector.size())
-            return done + *count;
+        if (count && *count < sector.size()) {
+            filled += *count;
+            return;
+        }
         if (!count) {
             std::ranges::fill(sector, 0);
             bad(at / sectorSize, count.Error());
         }
-        done += sector.size();
+        filled += sector.size();
     }
-    return done;
 }
 
 std::error_code SectorNotFound() {

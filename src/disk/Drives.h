@@ -4,6 +4,7 @@
 #include "host/System.h"
 
 #include <functional>
+#include <utility>
 
 namespace partiscope {
 
@@ -50,14 +51,30 @@ private:
     std::unique_ptr<host::SectorDriver> sectorDriver_;
 };
 
+/// Puts a `BeforeRetry` in place for its life.
+class RetryHook {
+public:
+    RetryHook(Drives& drives, std::function<void()> hook)
+        : drives_(drives), previous_(std::exchange(drives.BeforeRetry, std::move(hook))) {}
+    RetryHook(const RetryHook&) = delete;
+    RetryHook& operator=(const RetryHook&) = delete;
+    ~RetryHook() { drives_.BeforeRetry = std::move(previous_); }
+
+private:
+    Drives& drives_;
+    std::function<void()> previous_;
+};
+
 /// Fills the whole buffer or fails; a source that ends too early counts as a failure.
 [[nodiscard]] std::error_code ReadRaw(host::Source& source, std::uint64_t offset, std::span<std::uint8_t> buffer);
 
 /// Reads `buffer` from `offset` again one sector at a time, after a read of the whole has failed. Sectors are those of
 /// the disk, `sectorSize` bytes counted from the source's start. Each that stays bad becomes zeros, and `bad` is told
-/// its number and the error. Returns the bytes filled, fewer where the source ends.
-std::size_t RetryBySector(Drives& drives, host::Source& source, std::uint64_t offset, std::span<std::uint8_t> buffer,
-                          std::uint32_t sectorSize, const std::function<void(std::uint64_t, std::error_code)>& bad);
+/// its number and the error. `filled` follows the bytes filled, fewer in the end where the source ends, so that it
+/// tells how far the read got also when `BeforeRetry` stops it.
+void RetryBySector(Drives& drives, host::Source& source, std::uint64_t offset, std::span<std::uint8_t> buffer,
+                   std::uint32_t sectorSize, const std::function<void(std::uint64_t, std::error_code)>& bad,
+                   std::size_t& filled);
 
 /// The system error of a sector that does not exist.
 std::error_code SectorNotFound();

@@ -51,10 +51,13 @@ void TDskIO::Retry(MutableBytes buffer, std::uint64_t offset, std::error_code fi
                            UnitsFor(first % diskSectorSize_ + buffer.size(), diskSectorSize_), diskSectorSize_));
     LogDebug(
         FormatText("Try to read with buffer size %d bytes. StartSector:%d", diskSectorSize_, first / diskSectorSize_));
-    const std::size_t count = RetryBySector(
-        *drives_, *source_, first, buffer, diskSectorSize_, [&](std::uint64_t sector, std::error_code error) {
+    std::size_t count = 0;
+    RetryBySector(
+        *drives_, *source_, first, buffer, diskSectorSize_,
+        [&](std::uint64_t sector, std::error_code error) {
             found.Add(Findings::Unread, rmIO, ErrorCode::Read, error, FormatText("Sector: %d", sector));
-        });
+        },
+        count);
     // The range was checked against the source's size, which a file may still lose.
     if (count < buffer.size()) {
         std::ranges::fill(buffer.subspan(count), 0);

@@ -79,14 +79,23 @@ bool PrepareFolder(host::Files& files, const std::filesystem::path& folder, std:
     return bytes <= free;
 }
 
+/// No `std::exception`, since `Guarded` is not to report it.
+struct Stopped {};
+
 class SectorCopy {
 public:
-    SectorCopy(host::Source& source, Region region, const std::string& fileName, const TProgressCallback& progress)
-        : source_(source), region_(region), fileName_(fileName), progress_(progress) {}
+    /// `sectorSize` is the disk's own, in which a bad stretch is read again.
+    SectorCopy(Drives& drives, host::Source& source, Region region, std::uint32_t sectorSize,
+               const std::string& fileName, const TProgressCallback& progress)
+        : drives_(drives), source_(source), region_(region), sectorSize_(sectorSize), fileName_(fileName),
+          progress_(progress) {}
 
     bool WriteTo(host::OutputFile& image) {
+        // Whole sectors of the disk, so that a bad one fails one read and not one for each of its parts.
         const std::uint64_t blockBytes =
-            SectorsPerBlock((region_.Bytes + StandardSector - 1) / StandardSector) * StandardSector;
+            UnitsFor(SectorsPerBlock((region_.Bytes + StandardSector - 1) / StandardSector) * StandardSector,
+                     sectorSize_) *
+            sectorSize_;
         Bytes memory;
         const MutableBytes buffer = PageAligned(memory, blockBytes);
         std::error_code error;
@@ -122,28 +131,33 @@ private:
 
     std::uint64_t Offset() const { return region_.First * StandardSector + done_; }
 
-    /// Fills the block as far as the source reaches, unless the user stops the slow reading of a damaged one. Returns
-    /// the bytes filled.
+    /// Fills the block as far as the source reaches, unless the user stops the slow reading of a damaged one, which
+    /// ends the copy. Returns the bytes filled.
     std::size_t ReadBlock(MutableBytes block) {
         if (const auto count = source_.ReadAt(Offset(), block)) {
             sourceEnded_ = *count < block.size();
             return *count;
         }
-        LogDebug(FormatText("Try to read with buffer size 512 bytes. StartSector:%d", Offset() / StandardSector));
-        std::size_t at = 0;
-        while (at < block.size() && !sourceEnded_ && GoOn()) {
-            const MutableBytes sector = block.subspan(at, std::min<std::size_t>(StandardSector, block.size() - at));
-            const auto count = source_.ReadAt(Offset() + at, sector);
-            if (!count) {
-                std::ranges::fill(sector, 0);
-                intact_ = false;
-                ReportError(rmNone, ErrorCode::Read, count.Error(), rlError,
-                            FormatText("Sector: %d", (Offset() + at) / StandardSector));
-            }
-            sourceEnded_ = count && *count < sector.size();
-            at += count ? *count : sector.size();
+        LogDebug(
+            FormatText("Try to read with buffer size %d bytes. StartSector:%d", sectorSize_, Offset() / sectorSize_));
+        const RetryHook pausing(drives_, [this] {
+            if (!GoOn())
+                throw Stopped();
+        });
+        std::size_t count = 0;
+        try {
+            RetryBySector(
+                drives_, source_, Offset(), block, sectorSize_,
+                [this](std::uint64_t sector, std::error_code error) {
+                    intact_ = false;
+                    ReportError(rmNone, ErrorCode::Read, error, rlError, FormatText("Sector: %d", sector));
+                },
+                count);
+        } catch (const Stopped&) {
+            return count;
         }
-        return at;
+        sourceEnded_ = count < block.size();
+        return count;
     }
 
     /// Zeros in place of the missing end would pass for data in every later use of the image.
@@ -153,8 +167,10 @@ private:
                                  region_.First + whole, region_.Sectors - whole, region_.Sectors));
     }
 
+    Drives& drives_;
     host::Source& source_;
     Region region_;
+    std::uint32_t sectorSize_;
     const std::string& fileName_;
     const TProgressCallback& progress_;
     /// In bytes.
@@ -205,7 +221,15 @@ bool WriteImage(Drives& drives, host::Files& files, const TPartitionTable& table
     }
 
     bool complete = false;
-    if (!Guarded("", [&] { complete = SectorCopy(**source, *region, fileName, progress).WriteTo(**image); }))
+    // The disk's own, which an entry of a disk whose table cannot be read does not know.
+    std::uint32_t sectorSize = StandardSector;
+    if (IsPhysicalDisk(entry->DiskID)) {
+        if (const auto params = drives.GetDriveParams(entry->DiskID))
+            sectorSize = std::max(params->BytesPerSector, StandardSector);
+    }
+    if (!Guarded("", [&] {
+            complete = SectorCopy(drives, **source, *region, sectorSize, fileName, progress).WriteTo(**image);
+        }))
         ReportFailure(fileName);
     progress(ProgressEnd, "");
     return complete;

@@ -279,5 +279,22 @@ TEST_F(ImageWriter, AStopLeavesWhatWasWritten) {
     EXPECT_EQ(shown.back(), ProgressEnd);
 }
 
+TEST_F(ImageWriter, ABadSectorOfALargeSectorDiskIsTriedAgainOnceAndReportedOnceInItsOwnNumber) {
+    constexpr std::uint64_t Bad = 18;
+    ScriptedMedium& disk = host.Disks.AddDrive(1, MakeDisk({{0x83, Filled(400)}}), 4096);
+    disk.BadSectors = {Bad};
+    int readsOfBad = 0;
+    disk.OnRead = [&](std::uint64_t offset, std::size_t length) {
+        readsOfBad += offset < (Bad + 1) * 4096 && offset + length > Bad * 4096 ? 1 : 0;
+    };
+    volumes.RescanDisks();
+    EXPECT_FALSE(volumes.CreateImage({1, true, target}));
+    EXPECT_EQ(readsOfBad, 2);
+    EXPECT_THAT(reports.Errors, ElementsAre(EndsWith("Sector: 18")));
+    const std::string image = ReadText(target);
+    EXPECT_EQ(image.substr(Bad * 4096, 4096), std::string(4096, '\0'));
+    EXPECT_TRUE(SameBytes(image.substr(0, Bad * 4096), std::string(ByteView(disk.Data).Text().substr(0, Bad * 4096))));
+}
+
 } // namespace
 } // namespace partiscope

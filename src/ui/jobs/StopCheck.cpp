@@ -10,19 +10,6 @@ namespace {
 /// No `std::exception`, since `Guarded` is not to report it.
 struct Stop {};
 
-class RetryHook {
-public:
-    RetryHook(Drives& drives, std::function<void()> hook)
-        : drives_(drives), previous_(std::exchange(drives.BeforeRetry, std::move(hook))) {}
-    RetryHook(const RetryHook&) = delete;
-    RetryHook& operator=(const RetryHook&) = delete;
-    ~RetryHook() { drives_.BeforeRetry = std::move(previous_); }
-
-private:
-    Drives& drives_;
-    std::function<void()> previous_;
-};
-
 } // namespace
 
 bool StopCheck::Run(const std::function<void()>& work) {
