@@ -186,6 +186,9 @@ TEST_F(Jobs, SearchNeedsADriveAndNumbersAndLeavesARowThatCannotBeSaved) {
     // Simple mode looks for deleted entries, of which NTFS has none.
     Press("rbAnySize");
     Search("*");
+    ClickFile("Search complete. No files found");
+    for (const char* save : {"TBSaveSelected", "miSaveSelected"})
+        EXPECT_FALSE(Find<QAction>(save).isEnabled()) << save;
     Open("Search complete. No files found");
     EXPECT_EQ(Status(), "0 objects");
 }
