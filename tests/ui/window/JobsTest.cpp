@@ -419,6 +419,32 @@ TEST_F(Jobs, NoTargetHearsOfADragThatIsSpoiltStoppedOrNoLongerWanted) {
     }
 }
 
+TEST_F(Jobs, OnlyADraggedDeletedFileOfALargeFatVolumeGetsTheHintToSaveItInstead) {
+    const struct {
+        const char* Name;
+        std::uint8_t Type;
+        const char* Folder;
+        const char* File;
+        std::set<std::uint64_t> BadSectors;
+        bool Hint;
+    } rows[] = {
+        {"a drop that fails", 0x01, "D:\\", "large.bin", {1000}, false},
+        {"a deleted file of a small FAT volume", 0x01, R"(D:\docs)", "xone.txt", {}, false},
+        {"a deleted file of a large FAT volume", 0x0C, R"(D:\docs)", "xone.txt", {}, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        DriveD().Data[446 + 4] = row.Type;
+        Start(std::string("-DRIVE_") + row.Folder);
+        Choose("miDeleted");
+        DriveD().BadSectors = row.BadSectors;
+        ClickFile(row.File);
+        Drag(row.File);
+        EXPECT_EQ(std::ranges::count(window->Log(), LngText(Msg::UseSaveSelected), &LogLine::Text), row.Hint ? 1 : 0);
+        DriveD().BadSectors = {};
+    }
+}
+
 TEST_F(Jobs, DraggingDuringAJobStartsNothing) {
     Start("-DRIVE_D:\\");
     ClickFile("large.bin");
