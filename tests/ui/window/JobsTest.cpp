@@ -130,6 +130,22 @@ TEST_F(Jobs, SearchesByEachCriterion) {
     }
 }
 
+TEST_F(Jobs, ASizeFieldLooksDisabledAndTakesNoTypingUntilASizeIsToBeSpecified) {
+    Start("-DRIVE_D:\\");
+    ShowPanel();
+    auto& least = Find<QLineEdit>("edMinSize");
+    const auto inside = [&] {
+        return least.grab().toImage().pixelColor(least.width() / 2, least.height() / 2).name().toStdString();
+    };
+    const std::string disabled = inside();
+    Click(least);
+    Key(Qt::Key_1);
+    EXPECT_FALSE(least.hasFocus());
+    EXPECT_EQ(least.text(), "");
+    Press("rbCustomSize");
+    EXPECT_NE(inside(), disabled);
+}
+
 TEST_F(Jobs, TheWheelChangesADateOnlyOnceItHasTheFocus) {
     Start("-DRIVE_D:\\");
     ShowPanel();
