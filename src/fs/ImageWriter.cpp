@@ -11,7 +11,8 @@ namespace {
 
 /// A copy as asked for, counted from the start of the source's disk or image file.
 struct Region {
-    /// Both in 512-byte sectors.
+    /// All three in 512-byte sectors. The user counts from `Origin`, the start of the disk or partition.
+    std::uint64_t Origin = 0;
     std::uint64_t First = 0;
     std::uint64_t Sectors = 0;
     /// What the source's size holds of them. It ends in the middle of a sector where an image file does.
@@ -37,9 +38,16 @@ std::optional<Region> ChooseRegion(const TPartitionTable& table, const TPartitio
                                    const ImageRequest& request) {
     // A volume image is copied whole: its boot sector's count may be damaged, and need not reach the file's end.
     const bool wholeSource = request.IsDisk || entry.Kind == ekRemovableVolume || entry.Kind == ekVolumeImage;
-    const std::int64_t size =
-        wholeSource ? table.GetDiskSize(entry.DiskID) : static_cast<std::int64_t>(entry.ByteCount());
-    const bool sizeKnown = size > 0;
+    const std::uint64_t origin = wholeSource ? 0 : entry.StartByte();
+    // A copy to the end ends with the partition. A region counted in sectors may go on beyond it, as far as the disk or
+    // image file does.
+    auto size = static_cast<std::int64_t>(entry.ByteCount());
+    bool sizeKnown = size > 0;
+    if (wholeSource || request.SectorCount != AllSectors) {
+        const std::int64_t disk = table.GetDiskSize(entry.DiskID);
+        sizeKnown = disk > 0;
+        size = std::max<std::int64_t>(disk - static_cast<std::int64_t>(origin), 0);
+    }
     if (!sizeKnown && request.SectorCount == AllSectors) {
         ReportFailure({});
         ReportError(rmNone, ErrorCode::None, {}, rlWarning, LngText(Msg::UnknownDiskSize));
@@ -61,8 +69,7 @@ std::optional<Region> ChooseRegion(const TPartitionTable& table, const TPartitio
     const std::uint64_t wanted = request.SectorCount == AllSectors ? rest
                                  : sectors > rest / StandardSector ? std::numeric_limits<std::uint64_t>::max()
                                                                    : sectors * StandardSector;
-    const std::uint64_t base = wholeSource ? 0 : entry.StartByte() / StandardSector;
-    return Region{base + start, sectors, std::min(rest, wanted), wanted};
+    return Region{origin / StandardSector, origin / StandardSector + start, sectors, std::min(rest, wanted), wanted};
 }
 
 bool PrepareFolder(host::Files& files, const std::filesystem::path& folder, std::uint64_t bytes,
@@ -160,11 +167,12 @@ private:
         return count;
     }
 
-    /// Zeros in place of the missing end would pass for data in every later use of the image.
+    /// Zeros in place of the missing end would pass for data in every later use of the image. The sector is counted
+    /// as the user counted the region.
     void ReportShortfall() const {
         const std::uint64_t whole = done_ / StandardSector;
         ReportFailure(FormatText("The source ends at sector %d: %d of the %d sectors asked for are not there",
-                                 region_.First + whole, region_.Sectors - whole, region_.Sectors));
+                                 region_.First - region_.Origin + whole, region_.Sectors - whole, region_.Sectors));
     }
 
     Drives& drives_;

@@ -80,6 +80,16 @@ TEST_F(Settings, AFailedWriteChangesNothingAndASoundOneKeepsTheFileItself) {
     EXPECT_EQ(ReadText(folder / "same file"), "[main]\nfirst=1\nsecond=\n");
 }
 
+TEST_F(Settings, AWriteThatTheFileWouldReadOtherwiseIsNotMade) {
+    // The heading without its bracket is nothing to the edit, but not to the reader.
+    const std::string before = "[main]\nx=1\n[main\nkey=1\n";
+    const auto file = WriteText(folder / "twk.ini", before);
+    const std::string read = ReadIniString("main", "key", "missing");
+    WriteIniString("main", "key", "new");
+    EXPECT_EQ(ReadText(file), before);
+    EXPECT_EQ(ReadIniString("main", "key", "missing"), read);
+}
+
 TEST_F(Settings, WhatIsNoIntegerCountsAsMissing) {
     EXPECT_EQ(ReadIniInteger("n", "negative", 7), 7);
     WriteText(folder / "twk.ini", "[n]\nnegative=-12\nword=12x\nhuge=4294967297\nempty=\n");

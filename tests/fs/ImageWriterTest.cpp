@@ -52,6 +52,7 @@ TEST_F(ImageWriter, CopiesDisksPartitionsAndRegions) {
         {"a partition", false, 0, AllSectors, Sectors(PartitionGap, FirstSectors)},
         {"a region of the disk", true, 3, 7, Sectors(3, 7)},
         {"the rest of a partition", false, 99, AllSectors, Sectors(PartitionGap + 99, 1)},
+        {"a region that goes on past its partition", false, 90, 50, Sectors(PartitionGap + 90, 50)},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.Name);
@@ -97,7 +98,9 @@ TEST_F(ImageWriter, CopiesAllOfAVolumeImageWhateverItsBootSectorCounts) {
 }
 
 TEST_F(ImageWriter, RefusesImpossibleRegions) {
-    const std::pair<std::int64_t, std::int64_t> rows[] = {{-1, 1}, {FirstSectors, 1}, {0, 0}, {0, -2}};
+    const std::int64_t behindTheDisk = std::ssize(Disk().Data) / 512 - PartitionGap;
+    const std::pair<std::int64_t, std::int64_t> rows[] = {
+        {-1, 1}, {FirstSectors, AllSectors}, {behindTheDisk, 1}, {0, 0}, {0, -2}};
     for (const auto& [start, count] : rows)
         EXPECT_FALSE(volumes.CreateImage({0, false, target, start, count})) << start << ", " << count;
     EXPECT_EQ(reports.Count(ErrorCode::CreateImage), std::ssize(rows));
@@ -183,7 +186,7 @@ TEST_F(ImageWriter, EndsWhereTheSourceEndsAndSaysHowMuchIsMissing) {
          true,
          {},
          Sectors(secondStart, 84),
-         {"The source ends at sector 200: 4017 of the 4101 sectors asked for are not there"}},
+         {"The source ends at sector 84: 4017 of the 4101 sectors asked for are not there"}},
         {"a bad sector just before the end",
          1,
          false,
@@ -193,17 +196,17 @@ TEST_F(ImageWriter, EndsWhereTheSourceEndsAndSaysHowMuchIsMissing) {
          true,
          {190},
          blankedAt190,
-         {"Sector: 190", "The source ends at sector 200: 4017 of the 4101 sectors asked for are not there"}},
-        {"a region that would leave its partition",
-         0,
+         {"Sector: 190", "The source ends at sector 84: 4017 of the 4101 sectors asked for are not there"}},
+        {"a region of a partition that the disk's end cuts",
+         1,
          false,
-         90,
          50,
-         diskEnd,
+         100,
+         200,
          true,
          {},
-         Sectors(PartitionGap + 90, 10),
-         {"The source ends at sector 108: 40 of the 50 sectors asked for are not there"}},
+         Sectors(secondStart + 50, 34),
+         {"The source ends at sector 84: 66 of the 100 sectors asked for are not there"}},
         {"a region that would leave the disk",
          0,
          true,

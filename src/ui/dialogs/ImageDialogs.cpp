@@ -55,7 +55,10 @@ void TfmConnectImage::accept() {
 
 TfmCreateImage::TfmCreateImage(QWidget* owner, const host::System& system, std::string_view driveCaption)
     : Dialog(owner, "fmCreateImage", "Create image", {322, 281}), system_(system) {
-    edFileName->setText(ToQt(ReplaceForbidden(driveCaption, R"(!&*+,./:;<=>?\^)") + ".dsk"));
+    std::string name = ReplaceForbidden(driveCaption, R"(!&*+,./:;<=>?\^)");
+    // A disk's name may end in a blank, which has no place before the extension.
+    name.erase(name.find_last_not_of(' ') + 1);
+    edFileName->setText(ToQt(name + ".dsk"));
     auto* browse = Make<QPushButton>("Button1", "Browse ...");
     connect(browse, &QPushButton::clicked, this, [this] {
         const std::filesystem::path typed = edFileName->text().toStdString();

@@ -75,16 +75,20 @@ bool IsNoHitsRow(const TFsFindData& entry) {
     return entry.FileId == NoDirId && entry.FileName == NoHitsRow().FileName;
 }
 
+bool SelectsEntries(const TDirListEx& list, const std::vector<int>& selectedRows) {
+    return selectedRows.size() > 1 || (!selectedRows.empty() && !IsNoHitsRow(list.Items(selectedRows.front())));
+}
+
 SelectionSummary SummarizeFiles(const TDirListEx& list, const std::vector<int>& selectedRows,
                                 const ListedFolder& folder, const TPartitionTable& table, const ViewSettings& settings,
                                 ShellFileTypes& types) {
     if (selectedRows.size() > 1)
         return OfSeveral(selectedRows.size(), GetSelectedSize(list, selectedRows));
 
-    const bool none = selectedRows.empty() || IsNoHitsRow(list.Items(selectedRows.front()));
     SelectionSummary summary =
-        none ? OfFolder(list)
-             : OfOne(list.Items(selectedRows.front()), folder, table, settings.ShowColumn[fcPrognosis], types);
+        !SelectsEntries(list, selectedRows)
+            ? OfFolder(list)
+            : OfOne(list.Items(selectedRows.front()), folder, table, settings.ShowColumn[fcPrognosis], types);
     if (folder.Kind == fkNtfs && !settings.show_lost_found)
         summary.Tasks.push_back({LngText(Msg::ShowLostFiles), LngText(Msg::ShowLostFilesHint), Command::ShowLostFiles});
     return summary;

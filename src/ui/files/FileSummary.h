@@ -10,6 +10,8 @@ namespace partiscope {
 /// The row that a search without hits leaves in the list.
 TFsFindData NoHitsRow();
 bool IsNoHitsRow(const TFsFindData& entry);
+/// False also for the row that a search without hits leaves, when it is all that is selected.
+bool SelectsEntries(const TDirListEx& list, const std::vector<int>& selectedRows);
 
 /// Where the file list's entries lie.
 struct ListedFolder {

@@ -27,7 +27,10 @@ FileTime FileTimeOf(const QDateTime& moment) {
 TfmSearch::TfmSearch(bool simpleMode) {
     setObjectName("fmSearch");
     // The colours are fixed, so the text must not follow a dark desktop's.
-    setPalette(QPalette(QColor(0xEF, 0xF2, 0xFB), QColor(0xD6, 0xDF, 0xF7)));
+    QPalette colours(QColor(0xEF, 0xF2, 0xFB), QColor(0xD6, 0xDF, 0xF7));
+    // Else a disabled field would be as white as one that takes typing.
+    colours.setColor(QPalette::Disabled, QPalette::Base, colours.color(QPalette::Window));
+    setPalette(colours);
 
     ScrollBox->setFrameShape(QFrame::NoFrame);
     ScrollBox->setFocusPolicy(Qt::NoFocus);

@@ -111,7 +111,7 @@ bool CommandState::Allows(Command command) const {
     case Command::ReopenDrive:
     case Command::CreateImage:
     case Command::RescanDrives: return Running == JobControl::Job::None;
-    case Command::SaveSelected: return Running == JobControl::Job::None && Browsing && FilesSelected;
+    case Command::SaveSelected: return Running == JobControl::Job::None && Browsing && EntriesSelected;
     case Command::ToggleSideBar:
     case Command::ToggleFolderTree:
     case Command::ToggleSearchPanel: return !searching;

@@ -23,6 +23,8 @@ struct CommandState {
     bool DriveSelected;
     bool ImageSelected;
     bool FilesSelected;
+    /// As `FilesSelected`, but not for the row alone that a search without hits leaves.
+    bool EntriesSelected;
     bool CanGoBack;
     bool CanGoForward;
     bool StatusBarShown;

@@ -245,6 +245,7 @@ CommandState TfmMain::State() const {
             .DriveSelected = static_cast<bool>(drive),
             .ImageSelected = IsMountedImage(volumeManager_.Table(), drive),
             .FilesSelected = files_->HasSelection(),
+            .EntriesSelected = SelectsEntries(files_->FileList(), files_->SelectedRows()),
             .CanGoBack = navigator_.CanGo(-1),
             .CanGoForward = navigator_.CanGo(1),
             .StatusBarShown = !status_->isHidden(),

@@ -99,8 +99,8 @@ bool SaveRunner::DragSourceDrop(const Selection& dragged, const std::filesystem:
     });
     const bool doubtful = IsLargeFatPartitionType(with_.Volumes.Table().GetPartitionType(dragged.Partition)) &&
                           std::ranges::any_of(dragged.Entries, &TFsFindData::IsDeleted);
-    // Unlike a drop, that command also delivers what can be had of spoilt files.
-    if (dropped ? doubtful : !with_.Jobs.AbortFlag())
+    // A drop asks nothing of how the files were deleted, which on a large FAT volume decides how they are read.
+    if (doubtful)
         ReportError(rmNone, ErrorCode::None, {}, rlWarning, LngText(Msg::UseSaveSelected));
     return dropped;
 }

@@ -359,6 +359,29 @@ TEST_F(Browsing, TreeFillsOnDemandFollowsTheListAndSurvivesEsc) {
     EXPECT_THAT(DriveRows(), Not(IsEmpty()));
 }
 
+TEST_F(Browsing, ARightClickOnADriveNodeOffersItsCommandsAndReadsNothing) {
+    Start();
+    Choose("TBFolders");
+    // Opening the volume, as selecting its node would, reads every bad sector of its FAT again and again.
+    ScriptedMedium& sample = *host.Disks.Media.at(0);
+    const std::uint32_t start = ByteView(sample.Data).U32(462 + 8);
+    for (std::uint32_t sector = start + 1; sector <= start + 32; ++sector)
+        sample.BadSectors.insert(sector);
+    int reads = 0;
+    sample.OnRead = [&](std::uint64_t, std::size_t) { ++reads; };
+
+    auto& tree = Find<QTreeWidget>("TVmain");
+    const QPoint place = tree.visualItemRect(Node(HiddenFat)).topLeft() + QPoint(30, 5);
+    Expect([&](QWidget& menu) {
+        EXPECT_TRUE(Find<QAction>("ppCreateImage").isVisible());
+        menu.hide();
+    });
+    Click(*tree.viewport(), place, Qt::RightButton);
+    QContextMenuEvent request(QContextMenuEvent::Mouse, place, tree.viewport()->mapToGlobal(place));
+    QCoreApplication::sendEvent(tree.viewport(), &request);
+    EXPECT_EQ(reads, 0);
+}
+
 TEST_F(Browsing, HistoryAndHitsFollowTheirVolumeThroughRescans) {
     Start(R"(-DRIVE_D:\docs)");
     Key(Qt::Key_F, Qt::ControlModifier);

@@ -72,6 +72,19 @@ TEST_F(Dialogs, ImageOfARegionCanBeMountedBrowsedAndUnmounted) {
     EXPECT_EQ(AddressText(), "My Computer");
 }
 
+TEST_F(Dialogs, TheSuggestedImageNameHasNoBlankBeforeItsExtension) {
+    // As the kernel names a loop device, with no revision behind the name.
+    host.Disks.Identities = {{.Model = "sample"}, {.Model = "loop0"}};
+    Configure("[main]\nShowPhysicalDrives=1");
+    Start();
+    ClickDrive("loop0 ");
+    Expect([&](QWidget& dialog) {
+        EXPECT_EQ(TextOf("edFileName", &dialog), "loop0.dsk");
+        Press("btnCancel", &dialog);
+    });
+    Key(Qt::Key_C, Qt::ControlModifier);
+}
+
 TEST_F(Dialogs, ImageOfAPartitionIsThatPartitionAndTypedPathsCountFromTheStartFolder) {
     host.System.StartFolder = temp.Path();
     Start();

@@ -130,6 +130,22 @@ TEST_F(Jobs, SearchesByEachCriterion) {
     }
 }
 
+TEST_F(Jobs, ASizeFieldLooksDisabledAndTakesNoTypingUntilASizeIsToBeSpecified) {
+    Start("-DRIVE_D:\\");
+    ShowPanel();
+    auto& least = Find<QLineEdit>("edMinSize");
+    const auto inside = [&] {
+        return least.grab().toImage().pixelColor(least.width() / 2, least.height() / 2).name().toStdString();
+    };
+    const std::string disabled = inside();
+    Click(least);
+    Key(Qt::Key_1);
+    EXPECT_FALSE(least.hasFocus());
+    EXPECT_EQ(least.text(), "");
+    Press("rbCustomSize");
+    EXPECT_NE(inside(), disabled);
+}
+
 TEST_F(Jobs, TheWheelChangesADateOnlyOnceItHasTheFocus) {
     Start("-DRIVE_D:\\");
     ShowPanel();
@@ -186,6 +202,9 @@ TEST_F(Jobs, SearchNeedsADriveAndNumbersAndLeavesARowThatCannotBeSaved) {
     // Simple mode looks for deleted entries, of which NTFS has none.
     Press("rbAnySize");
     Search("*");
+    ClickFile("Search complete. No files found");
+    for (const char* save : {"TBSaveSelected", "miSaveSelected"})
+        EXPECT_FALSE(Find<QAction>(save).isEnabled()) << save;
     Open("Search complete. No files found");
     EXPECT_EQ(Status(), "0 objects");
 }
@@ -412,6 +431,32 @@ TEST_F(Jobs, NoTargetHearsOfADragThatIsSpoiltStoppedOrNoLongerWanted) {
         EXPECT_THAT(ReadTree(*host.Files.GetTempFolder()), IsEmpty());
         EXPECT_EQ(Status(), "D:\\");
         EXPECT_NE(Message(), "");
+        DriveD().BadSectors = {};
+    }
+}
+
+TEST_F(Jobs, OnlyADraggedDeletedFileOfALargeFatVolumeGetsTheHintToSaveItInstead) {
+    const struct {
+        const char* Name;
+        std::uint8_t Type;
+        const char* Folder;
+        const char* File;
+        std::set<std::uint64_t> BadSectors;
+        bool Hint;
+    } rows[] = {
+        {"a drop that fails", 0x01, "D:\\", "large.bin", {1000}, false},
+        {"a deleted file of a small FAT volume", 0x01, R"(D:\docs)", "xone.txt", {}, false},
+        {"a deleted file of a large FAT volume", 0x0C, R"(D:\docs)", "xone.txt", {}, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        DriveD().Data[446 + 4] = row.Type;
+        Start(std::string("-DRIVE_") + row.Folder);
+        Choose("miDeleted");
+        DriveD().BadSectors = row.BadSectors;
+        ClickFile(row.File);
+        Drag(row.File);
+        EXPECT_EQ(std::ranges::count(window->Log(), LngText(Msg::UseSaveSelected), &LogLine::Text), row.Hint ? 1 : 0);
         DriveD().BadSectors = {};
     }
 }
