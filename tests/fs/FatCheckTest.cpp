@@ -87,6 +87,19 @@ TEST_P(FatCheckOf, WhatACheckerSeesIsNamed) {
         {"a root whose end comes too soon",
          [&](FatEditor& fat) { PokeText(fat.Data, fat.EntryOf("AAA        "), std::string(32, '\0')); },
          {R"(\ is damaged: entries that are not marked deleted lie behind its end)"}},
+        {"a file on a folder's first cluster, and another on the chain of a file inside it",
+         [&](FatEditor& fat) {
+             fat.SetCluster(fat.EntryOf("AAA        "), one);
+             fat.SetCluster(fat.EntryOf("BBB        "), fat.ClusterOf("INSIDE     "));
+         },
+         {R"(\AAA is damaged: )", R"(\ONE is damaged: it shares cluster)", R"(\BBB is damaged: )",
+          R"(\ONE\INSIDE is damaged: it shares cluster)"}},
+        {"a short name with a character that no name may have",
+         [&](FatEditor& fat) { PokeText(fat.Data, fat.EntryOf("BBB        "), "B\\B"); },
+         {R"(\B\B is damaged: its short name has a character that no FAT name may have)"}},
+        {"a size that no volume of this size holds",
+         [&](FatEditor& fat) { Poke(fat.Data, fat.EntryOf("BBB        ") + 0x1C, 4, 0xFFFFFF00); },
+         {"its size is more than the volume holds"}},
         {"a file that has lost its name",
          [&](FatEditor& fat) { PokeText(fat.Data, fat.EntryOf("BBB        "), "\xE5"); },
          {"Names are missing: 2 clusters"}},
@@ -106,6 +119,35 @@ INSTANTIATE_TEST_SUITE_P(Made, FatCheckOf, testing::Values(12, 16, 32),
                          [](const auto& row) { return "Fat" + std::to_string(row.param); });
 
 using FatChecks = VolumeBench;
+
+TEST_P(FatCheckOf, NamesThatTheSystemKeepsApartRaiseNoAlarm) {
+    FatImage image({.Bits = GetParam(), .Size = GetParam() == 12 ? 1440 * KiB : 0});
+    for (const char* name : {"M\u00FCller.txt", "M\u00F6ller.txt", "\u00DF.txt", "\u00BD.txt", "Kelvin k.txt",
+                             "Kelvin \u212A.txt", "\u212B.txt", "\u00C5.txt", "README.TXT", "README.DOC"})
+        image.Add(name, name);
+    EXPECT_THAT(Vouch(FatEditor(image).Data), IsEmpty());
+}
+
+TEST_P(FatCheckOf, AWrongNumberOfALongNamePieceOnlyWarns) {
+    FatEditor fat(FatImage({.Bits = GetParam(), .Size = GetParam() == 12 ? 1440 * KiB : 0})
+                      .Add("A very long name of a file.txt", "long"));
+    const std::size_t entry = fat.EntryOf("AVERYL~1TXT");
+    // The pieces lie before the entry, the one numbered 1 last.
+    Poke(fat.Data, entry - 32, 1, 0x07);
+    EXPECT_THAT(Vouch(fat.Data), IsEmpty());
+    EXPECT_THAT(Names(""), Contains("A very long name of a file.txt"));
+    EXPECT_THAT(reports.Warnings, Contains(HasSubstr("numbered wrongly, but it is whole")));
+}
+
+TEST_F(FatChecks, TheFlagsForSmallLettersWorkOnTheLettersOfTheCodePage) {
+    FatEditor fat(FatImage({.Bits = 16}).Add("X", "1"));
+    const std::size_t entry = fat.EntryOf("X          ");
+    // "\x90" is the capital of "\x82" in the code page: E with an acute accent.
+    PokeText(fat.Data, entry, "CAF\x90    TXT");
+    Poke(fat.Data, entry + 0x0C, 1, 0x18);
+    ASSERT_TRUE(Open(fat.Data));
+    EXPECT_THAT(Names(""), Contains("caf\u00E9.txt"));
+}
 
 TEST_F(FatChecks, AnEmptyFolderThatLostItsEntryLosesNoName) {
     FatEditor fat(FatImage({.Bits = 16}).AddFolder("EMPTY").Add("FULL/FILE", "1"));
