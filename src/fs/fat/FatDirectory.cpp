@@ -194,11 +194,9 @@ bool TFatDirHandle::FindNext(TFsFindData& rec) {
         current_ += FatEntryBytes;
         if (IsEndMarker(entry))
             pastEndMarker_ = true;
-        if (IsBlank(entry)) {
-            continue;
-        } else if (IsLongNamePiece(entry)) {
+        if (IsLongNamePiece(entry)) {
             pieces.push_back(entry);
-        } else {
+        } else if (!IsBlank(entry)) {
             Decode(entry, pieces, rec);
             rec.Place = place;
             return true;

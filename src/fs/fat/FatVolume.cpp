@@ -195,31 +195,8 @@ std::unique_ptr<FatCheck> TFAT::RunCheck(const CheckProgress& progress, bool kee
         KeptFolder kept;
         kept.Data = ReadFolder(ref, kept.Found);
         check->BeginFolder(number);
-        if (kept.Data) {
-            TFsFindData entry;
-            TFatDirHandle folder(Clusters(), boot_->FatType() == fkFat32, kept.Data->Entries, kept.Data->DirId, false);
-            while (folder.FindNext(entry)) {
-                const bool behindEnd = folder.LiesBehindEnd();
-                if (behindEnd)
-                    check->MarkEntriesBehindEnd();
-                const bool label = entry.HasLabelBit();
-                if ((entry.IsDeleted() && !behindEnd) || entry.IsDots() || (label && entry.FileId == 0))
-                    continue;
-                const auto walk = check->Add({.Place = entry.Place,
-                                              .Name = entry.FileName,
-                                              .ShortName = std::string(folder.ShortNameBytes()),
-                                              .First = static_cast<std::uint32_t>(entry.FileId),
-                                              .Size = entry.Size,
-                                              .IsFolder = entry.IsFolder(),
-                                              .IsLabel = label,
-                                              .LostLongName = folder.LostLongName(),
-                                              .OddSequence = folder.OddSequence(),
-                                              .ForbiddenName = folder.ForbiddenName(),
-                                              .BehindEnd = behindEnd});
-                if (walk)
-                    pending.emplace_back(entry.Ref(), *walk);
-            }
-        }
+        if (kept.Data)
+            CheckFolder(*kept.Data, *check, pending);
         if (keep)
             Keep(ref.FileId, std::move(kept));
     }
@@ -227,6 +204,34 @@ std::unique_ptr<FatCheck> TFAT::RunCheck(const CheckProgress& progress, bool kee
         CompareFatCopy(fatCopy_ == 0 ? 1 : 0, *check, progress, folders);
     check->Finish();
     return check;
+}
+
+/// Hands the check the live entries of one folder, and those behind its end, and adds the folders to walk to `pending`.
+void TFAT::CheckFolder(const FolderData& data, FatCheck& check,
+                       std::vector<std::pair<EntryRef, std::uint32_t>>& pending) {
+    TFsFindData entry;
+    TFatDirHandle folder(Clusters(), boot_->FatType() == fkFat32, data.Entries, data.DirId, false);
+    while (folder.FindNext(entry)) {
+        const bool behindEnd = folder.LiesBehindEnd();
+        if (behindEnd)
+            check.MarkEntriesBehindEnd();
+        const bool label = entry.HasLabelBit();
+        if ((entry.IsDeleted() && !behindEnd) || entry.IsDots() || (label && entry.FileId == 0))
+            continue;
+        const auto walk = check.Add({.Place = entry.Place,
+                                     .Name = entry.FileName,
+                                     .ShortName = std::string(folder.ShortNameBytes()),
+                                     .First = static_cast<std::uint32_t>(entry.FileId),
+                                     .Size = entry.Size,
+                                     .IsFolder = entry.IsFolder(),
+                                     .IsLabel = label,
+                                     .LostLongName = folder.LostLongName(),
+                                     .OddSequence = folder.OddSequence(),
+                                     .ForbiddenName = folder.ForbiddenName(),
+                                     .BehindEnd = behindEnd});
+        if (walk)
+            pending.emplace_back(entry.Ref(), *walk);
+    }
 }
 
 void TFAT::Keep(std::int64_t dirId, KeptFolder folder) {

@@ -63,6 +63,7 @@ private:
 
     /// `keep` holds what it reads for the job's own walk.
     std::unique_ptr<FatCheck> RunCheck(const CheckProgress& progress, bool keep);
+    void CheckFolder(const FolderData& data, FatCheck& check, std::vector<std::pair<EntryRef, std::uint32_t>>& pending);
     void Keep(std::int64_t dirId, KeptFolder folder);
     void CompareFatCopy(std::uint8_t copy, FatCheck& check, const CheckProgress& progress, std::size_t folders);
     std::string UnclaimedText();
