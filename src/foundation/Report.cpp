@@ -13,8 +13,6 @@ namespace {
 TReportHandler ReportHandler;
 std::function<void()> AfterException;
 bool ShowModuleNames = false;
-std::uint64_t ErrorCount = 0;
-std::uint64_t WarningCount = 0;
 
 std::string ModulePrefix(TReportModule module) {
     switch (module) {
@@ -54,10 +52,6 @@ std::string ReportLine(TReportModule module, ErrorCode code, std::error_code osE
 }
 
 void Deliver(const std::string& line, TReportLevel level) {
-    if (level == rlError)
-        ++ErrorCount;
-    if (level == rlWarning)
-        ++WarningCount;
     if (ReportHandler)
         ReportHandler(line, level);
     else
@@ -87,24 +81,6 @@ void LogDebug(std::string_view text) {
 
 void LogNumber(std::int64_t number, std::string_view text) {
     LogDebug(std::string(text) + std::to_string(number));
-}
-
-ErrorWatch::ErrorWatch() : mark_(ErrorCount), warningMark_(WarningCount) {}
-
-bool ErrorWatch::SawError() const {
-    return ErrorCount != mark_;
-}
-
-bool ErrorWatch::SawWarning() const {
-    return WarningCount != warningMark_;
-}
-
-void ErrorWatch::Excluding(const std::function<void()>& action) {
-    const std::uint64_t count = ErrorCount;
-    const std::uint64_t warnings = WarningCount;
-    action();
-    ErrorCount = count;
-    WarningCount = warnings;
 }
 
 Findings Findings::Within(Findings& parent) {

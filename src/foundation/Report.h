@@ -96,21 +96,4 @@ private:
     std::vector<Line> lines_;
 };
 
-/// Notices errors reported during its life, for a driver that reports what it was told, as the probe does. A job goes
-/// by its `Findings` instead.
-class ErrorWatch {
-public:
-    ErrorWatch();
-    bool SawError() const;
-    /// Warnings tell of what is not promised, such as the parts of a deleted file that are gone.
-    bool SawWarning() const;
-
-    /// Runs foreign code, such as the window's event pump, whose errors are hidden from all present watches.
-    static void Excluding(const std::function<void()>& action);
-
-private:
-    std::uint64_t mark_;
-    std::uint64_t warningMark_;
-};
-
 } // namespace partiscope

@@ -8,10 +8,6 @@ namespace {
 using testing::ElementsAre;
 using testing::EndsWith;
 
-void Report(TReportLevel level) {
-    ReportError(rmIO, ErrorCode::Read, {}, level);
-}
-
 TEST(Report, JoinsModuleCodeSystemErrorAndText) {
     const ReportRecorder reports;
     const auto error = std::make_error_code(std::errc::io_error);
@@ -37,17 +33,25 @@ TEST(Report, GuardedTurnsAnExceptionIntoAReport) {
     EXPECT_EQ(afterwards, 1);
 }
 
-TEST(Report, AWatchSeesOnlyItsOwnErrors) {
+TEST(Report, FindingsAreCountedWhereTheyWereMadeAndHeldOnesWaitUntilPassed) {
     const ReportRecorder reports;
-    Report(rlError);
-    const ErrorWatch watch;
-    Report(rlWarning);
-    ErrorWatch::Excluding([] { Report(rlError); });
-    EXPECT_FALSE(watch.SawError());
-
-    Report(rlError);
-    ErrorWatch::Excluding([] {});
-    EXPECT_TRUE(watch.SawError());
+    Findings job;
+    Findings file = Findings::Within(job);
+    Findings held = Findings::Held();
+    held.Add(Findings::Unread, rmIO, ErrorCode::Read, {}, "Sector: 7");
+    EXPECT_TRUE(reports.Quiet());
+    file.Add(Findings::Doubt, "only part");
+    EXPECT_FALSE(file.Spoilt());
+    held.PassTo(file);
+    EXPECT_TRUE(file.Saw(Findings::Unread));
+    EXPECT_TRUE(job.Spoilt());
+    // Another job's record, or a line reported meanwhile, counts for neither.
+    Findings other;
+    other.Add(Findings::Damage, "elsewhere");
+    ReportError(rmIO, ErrorCode::Read, {}, rlError);
+    EXPECT_FALSE(Findings::Within(job).Spoilt());
+    EXPECT_THAT(reports.Errors, ElementsAre("Read Error  Sector: 7", "elsewhere", "Read Error"));
+    EXPECT_THAT(reports.Warnings, ElementsAre("only part"));
 }
 
 } // namespace

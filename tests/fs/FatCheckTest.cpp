@@ -14,11 +14,12 @@ using testing::IsEmpty;
 
 class FatCheckOf : public VolumeBench, public testing::WithParamInterface<int> {
 protected:
-    /// Files of three and two clusters, a long name, two folders of one cluster, and a deleted file of three clusters
+    /// Files of three and two clusters, long names of one and two pieces, two folders of one cluster, and a deleted file of three clusters
     /// whose first cluster a later file has taken, as on a card that has been used.
     FatEditor Volume() {
         FatImage image({.Bits = GetParam(), .Size = GetParam() == 12 ? 1440 * KiB : 0});
         image.Add("AAA", Noise(1500)).Add("BBB", Prose(1000)).Add("Long name.txt", "long");
+        image.Add("A much longer name.txt", "longer");
         image.Add("ONE/INSIDE", "1").Add("TWO/WITHIN", "2");
         image.Add("GONE", Noise(1536, 7)).Delete("GONE");
         // FAT32 keeps a hint where free clusters begin, which would pass over those of GONE.
@@ -100,6 +101,21 @@ TEST_P(FatCheckOf, WhatACheckerSeesIsNamed) {
         {"a size that no volume of this size holds",
          [&](FatEditor& fat) { Poke(fat.Data, fat.EntryOf("BBB        ") + 0x1C, 4, 0xFFFFFF00); },
          {"its size is more than the volume holds"}},
+        {"an empty file that owns clusters",
+         [&](FatEditor& fat) { Poke(fat.Data, fat.EntryOf("AAA        ") + 0x1C, 4, 0); },
+         {R"(\AAA is damaged: it is empty, but has cluster)"}},
+        {"a long name whose last piece is marked deleted",
+         [&](FatEditor& fat) { PokeText(fat.Data, fat.EntryOf("AMUCHL~1TXT") - 64, "\xE5"); },
+         {R"(\AMUCHL~1.TXT is damaged: its long name is lost)"}},
+        {"copies of the FAT that differ in one nibble",
+         [&](FatEditor& fat) { fat.SetLink(a + 1, (a + 2) ^ 0x800, 1); },
+         {R"(\AAA is damaged: the copies of the FAT disagree about its chain)"}},
+        {"a folder that holds itself beside a sound one",
+         [&](FatEditor& fat) { fat.PutEntry(fat.EntryOf("LATER      ") + 32, "SELF       ", faDirectory, one); },
+         {R"(\ONE\SELF is damaged: it shares cluster)"}},
+        {"a cluster in use at the volume's end that nobody claims",
+         [&](FatEditor& fat) { fat.SetLink(FatParameters(fat.Data).CountOfClusters() + 1, 0x0FFFFFFF); },
+         {"Names are missing: 1 clusters"}},
         {"a file that has lost its name",
          [&](FatEditor& fat) { PokeText(fat.Data, fat.EntryOf("BBB        "), "\xE5"); },
          {"Names are missing: 2 clusters"}},
@@ -119,6 +135,26 @@ INSTANTIATE_TEST_SUITE_P(Made, FatCheckOf, testing::Values(12, 16, 32),
                          [](const auto& row) { return "Fat" + std::to_string(row.param); });
 
 using FatChecks = VolumeBench;
+
+TEST_P(FatCheckOf, WhatACheckerPassesRaisesNoAlarm) {
+    const FatEditor sound = Volume();
+    const std::size_t behind = sound.EntryOf("LATER      ") + 32;
+    const std::uint32_t last = FatParameters(sound.Data).CountOfClusters() + 1;
+    const std::uint32_t badMark = GetParam() == 12 ? 0xFF7 : GetParam() == 16 ? 0xFFF7 : 0x0FFFFFF7;
+    const std::pair<const char*, std::function<void(FatEditor&)>> rows[] = {
+        {"a bad-cluster mark", [&](FatEditor& fat) { fat.SetLink(last, badMark); }},
+        {"an entry behind the end that is 0 but has a cluster",
+         [&](FatEditor& fat) { fat.PutEntry(behind + 32, std::string("\0ZZ     TXT", 11), faArchive, last); }},
+        {"a deleted entry behind the end",
+         [&](FatEditor& fat) { fat.PutEntry(behind + 32, "\xE5ZZ     TXT", faArchive, last); }},
+    };
+    for (const auto& [name, edit] : rows) {
+        SCOPED_TRACE(name);
+        FatEditor fat = sound;
+        edit(fat);
+        EXPECT_THAT(Vouch(fat.Data), IsEmpty());
+    }
+}
 
 TEST_P(FatCheckOf, NamesThatTheSystemKeepsApartRaiseNoAlarm) {
     FatImage image({.Bits = GetParam(), .Size = GetParam() == 12 ? 1440 * KiB : 0});

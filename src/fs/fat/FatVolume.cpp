@@ -16,6 +16,9 @@ constexpr std::size_t MaxFolderBytes = 65536 * FatEntryBytes;
 /// card with 20,000 folders takes some 3 MB. Folders whose reading found damage are kept whatever this says, so that
 /// no bad sector is tried twice for one job.
 constexpr std::size_t MaxKeptFolderBytes = std::size_t{64} << 20;
+/// Of a few cross-linked folders any may be the true owner, so each gets the clusters that they share. Without a limit,
+/// thousands could share one long chain, and a job would read it, and hold it, once for each.
+constexpr std::uint8_t MaxFoldersOfCluster = 16;
 constexpr int MaxLostFolderCandidates = 512;
 constexpr std::uint32_t MaxLostFolderClusters = 100;
 /// Of the clusters that no entry claims, so many are read to see whether they are empty folders.
@@ -131,6 +134,7 @@ std::uint32_t TFAT::FolderClusterLimit() const {
 }
 
 void TFAT::CheckVolume(bool wholeRoot, Findings& found, const CheckProgress& progress) {
+    inJob_ = true;
     if (!check_) {
         check_ = RunCheck(progress, true);
         unclaimed_.reset();
@@ -149,6 +153,7 @@ void TFAT::CheckVolume(bool wholeRoot, Findings& found, const CheckProgress& pro
 void TFAT::EndJob() {
     kept_.clear();
     keptBytes_ = 0;
+    inJob_ = false;
 }
 
 std::string TFAT::UnclaimedText() {
@@ -182,6 +187,17 @@ bool TFAT::IsEmptyFolder(std::uint32_t cluster) {
 /// when a job meets it.
 std::unique_ptr<FatCheck> TFAT::RunCheck(const CheckProgress& progress, bool keep) {
     auto check = std::make_unique<FatCheck>(fat_, GetClusterSize(), FolderClusterLimit());
+    cutFolders_.clear();
+    folderClaims_.clear();
+    checking_ = true;
+    // A stop unwinds through here.
+    struct Done {
+        TFAT& Reader;
+        ~Done() {
+            Reader.checking_ = false;
+            Reader.folderClaims_.clear();
+        }
+    } done{*this};
     if (boot_->FatType() == fkFat32)
         check->ClaimRoot(boot_->RootCluster);
     std::vector<std::pair<EntryRef, std::uint32_t>> pending{{EntryRef{RootDirId()}, FatCheck::Root}};
@@ -385,7 +401,28 @@ FolderBytes TFAT::ReadFolderChain(std::uint32_t first, Findings& found) {
     const ChainFit fit = FitChain(fat_, first, std::nullopt, FolderClusterLimit());
     if (fit.Fault != ChainFit::Fits)
         found.Add(Findings::Damage, rmFAT, ErrorCode::None, {}, "Folder is damaged: " + fit.Text(std::nullopt));
-    return ReadRuns(ChainRuns(fat_, first, fit.Length), found);
+    std::uint32_t length = fit.Length;
+    std::uint32_t cluster = first;
+    if (checking_) {
+        for (std::uint32_t i = 0; i < fit.Length; ++i, cluster = fat_.GetFatEntry(cluster)) {
+            if (std::uint8_t& claims = folderClaims_[cluster]; claims < MaxFoldersOfCluster) {
+                ++claims;
+            } else {
+                cutFolders_[first] = length = i;
+                break;
+            }
+        }
+    } else if (const auto cut = cutFolders_.find(first); inJob_ && cut != cutFolders_.end()) {
+        length = cut->second;
+        for (std::uint32_t i = 0; i < length; ++i)
+            cluster = fat_.GetFatEntry(cluster);
+    }
+    if (length < fit.Length)
+        found.Add(Findings::Damage, rmFAT, ErrorCode::None, {},
+                  FormatText("Folder is damaged: more than %d folders share cluster %d of its chain, which is left "
+                             "out with the rest",
+                             MaxFoldersOfCluster, cluster));
+    return ReadRuns(ChainRuns(fat_, first, length), found);
 }
 
 FolderBytes TFAT::ReadRuns(const ClusterRuns& runs, Findings& found) {

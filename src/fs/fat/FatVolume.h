@@ -83,6 +83,13 @@ private:
     /// By directory id, for the job that ran the check.
     std::unordered_map<std::int64_t, KeptFolder> kept_;
     std::size_t keptBytes_ = 0;
+    /// While the check walks: how many folders have had each cluster in their chain.
+    std::unordered_map<std::uint32_t, std::uint8_t> folderClaims_;
+    bool checking_ = false;
+    /// Where the check cut the chains of folders that share clusters with too many others, by first cluster. A job's
+    /// walk reads them as the check did; a listing outside a job reads them whole.
+    std::unordered_map<std::uint32_t, std::uint32_t> cutFolders_;
+    bool inJob_ = false;
 };
 
 } // namespace partiscope

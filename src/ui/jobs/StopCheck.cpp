@@ -24,7 +24,7 @@ bool StopCheck::Run(const std::function<void()>& work) {
 
 void StopCheck::Pause() {
     const RetryHook none(drives_, nullptr);
-    ErrorWatch::Excluding([this] { stopped_ = stopped_ || !goOn_(); });
+    stopped_ = stopped_ || !goOn_();
     if (stopped_)
         throw Stop();
 }

@@ -9,6 +9,7 @@ namespace partiscope {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::Contains;
 using testing::ElementsAre;
 using testing::EndsWith;
 using testing::HasSubstr;
@@ -339,6 +340,35 @@ TEST_F(Save, WhatAFatVolumeShowsToBeSpoiltIsSavedAsFarAsItGoesAndNamed) {
         EXPECT_EQ(ReadTree(out / "TOP/MANY").size(), row.FilesInMany);
         EXPECT_TRUE(std::ranges::none_of(List("TOP/MANY"), &TFsFindData::IsDeleted));
     }
+}
+
+TEST_F(Save, AFileWhoseBytesAreAllSavedButWhoseEntryTheVolumeDoubtsIsNamedInWordsOfItsOwn) {
+    FatEditor fat(image.Add("AAA", "first").Add("BBB", "other"));
+    PokeText(fat.Data, fat.EntryOf("BBB        "), "AAA");
+    ASSERT_TRUE(Open(fat.Data));
+    EXPECT_FALSE(SaveRoot());
+    EXPECT_TRUE(SameFiles(ReadTree(out), {{"AAA", "first"}, {"AAA[1]", "other"}}));
+    EXPECT_EQ(reports.Count(ErrorCode::SaveFile), 0);
+    EXPECT_EQ(reports.Count("Saved in full, but the volume shows that it may not be right: \\AAA -> "), 2);
+}
+
+TEST_F(Save, AnEmptyLabelThatOwnsClustersIsNamedAsTheLabel) {
+    FatEditor fat(FatImage({.Bits = 16, .Label = "SECRET"}).Add("STASH", "hidden"));
+    const std::size_t label = OffsetOf(fat.Data, "SECRET     \x08");
+    fat.SetCluster(label, fat.ClusterOf("STASH      "));
+    ASSERT_TRUE(Open(fat.Data));
+    EXPECT_FALSE(SaveRoot());
+    EXPECT_THAT(reports.Errors,
+                Contains(HasSubstr("The volume label SECRET is damaged: it is empty, but has cluster")));
+    EXPECT_EQ(reports.Count("\\ is damaged"), 0);
+}
+
+TEST_F(Save, AStopAnsweredAfterTheLastBlockCutsNothing) {
+    ASSERT_TRUE(Open(image.Add("whole", Noise(3000)).Data()));
+    progress = [](int percent, const std::string&) { return percent < 100; };
+    EXPECT_TRUE(SaveRoot());
+    EXPECT_TRUE(SameFiles(ReadTree(out), {{"whole", Noise(3000)}}));
+    EXPECT_TRUE(reports.Quiet());
 }
 
 TEST_F(Save, MissingNamesFailOnlyASaveOfTheWholeRoot) {
