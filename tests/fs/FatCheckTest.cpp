@@ -14,8 +14,8 @@ using testing::IsEmpty;
 
 class FatCheckOf : public VolumeBench, public testing::WithParamInterface<int> {
 protected:
-    /// Files of three and two clusters, long names of one and two pieces, two folders of one cluster, and a deleted file of three clusters
-    /// whose first cluster a later file has taken, as on a card that has been used.
+    /// Files of three and two clusters, long names of one and two pieces, two folders of one cluster, and a deleted
+    /// file of three clusters whose first cluster a later file has taken, as on a card that has been used.
     FatEditor Volume() {
         FatImage image({.Bits = GetParam(), .Size = GetParam() == 12 ? 1440 * KiB : 0});
         image.Add("AAA", Noise(1500)).Add("BBB", Prose(1000)).Add("Long name.txt", "long");
