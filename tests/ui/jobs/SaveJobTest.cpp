@@ -494,6 +494,20 @@ TEST_F(Save, ErrorsOfTheEventPumpAreNotTheJobs) {
     EXPECT_EQ(reports.Count(ErrorCode::SaveFile), 0);
 }
 
+TEST_F(Save, TheCheckOfTheVolumeShowsHowFarItIsAndAStopThereSavesNothing) {
+    ASSERT_TRUE(Open(image.Add("A/ONE", "1").Add("B/TWO", "2").Data()));
+    std::vector<std::string> shown;
+    progress = [&](int, const std::string& text) {
+        shown.push_back(text);
+        return text != "Checking the volume: 2 folders";
+    };
+    EXPECT_FALSE(SaveRoot());
+    EXPECT_THAT(shown, ElementsAre("Checking the volume: 0 folders", "Checking the volume: 1 folders",
+                                   "Checking the volume: 2 folders"));
+    EXPECT_TRUE(ReadTree(out).empty());
+    EXPECT_THAT(reports.Warnings, ElementsAre(LngText(Msg::SaveAborted)));
+}
+
 TEST_F(Save, AStopLeavesWhatWasWritten) {
     ASSERT_TRUE(Open(image.Add("docs/large", Noise(MiB)).Add("docs/next", "").Add("last", "").Data()));
     progress = [](int percent, const std::string&) { return percent < 50; };

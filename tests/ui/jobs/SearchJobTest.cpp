@@ -43,6 +43,23 @@ TEST_F(Search, ReadsADeletedFileAsASaveDoes) {
     EXPECT_THAT(reports.Errors, IsEmpty());
 }
 
+TEST_F(Search, TheCheckOfTheVolumeIsPartOfTheSearchAndCanBeStopped) {
+    ASSERT_TRUE(Open(image.Add("A/ONE", "1").Add("B/TWO", "2").Add("C/THREE", "3").Data()));
+    std::vector<std::string> places;
+    goOn = [&](const std::string& place) {
+        places.push_back(place);
+        return !place.starts_with("Checking the volume: 2 folders");
+    };
+    EXPECT_THAT(Find({.Mask = "*"}), IsEmpty());
+    EXPECT_FALSE(completed);
+    EXPECT_THAT(places, ElementsAre("Checking the volume: 0 folders", "Checking the volume: 1 folders",
+                                    "Checking the volume: 2 folders"));
+    // A stopped check is no check: the next search makes its own.
+    goOn = [](const std::string&) { return true; };
+    EXPECT_THAT(Find({.Mask = "T*"}), ElementsAre("B\\TWO", "C\\THREE"));
+    EXPECT_TRUE(completed);
+}
+
 TEST_F(Search, AppliesEachCriterion) {
     const sys_days early = year(1995) / 6 / 1;
     image.Add("OLD.TXT", "ten bytes.", early).Add("BARE.DOC", "Цены").Add("SUB/BIG.TXT", WithNeedle(900, 894));
