@@ -59,6 +59,8 @@ TEST_P(FatCheckOf, WhatACheckerSeesIsNamed) {
         const char* Name;
         std::function<void(FatEditor&)> Damage;
         std::vector<std::string> Named;
+        /// Every cluster still has its name, and the report of missing ones is a false alarm.
+        bool LosesNoName = false;
     } rows[] = {
         {"two files that begin on one cluster",
          [&](FatEditor& fat) { fat.SetCluster(fat.EntryOf("BBB        "), a); },
@@ -68,7 +70,8 @@ TEST_P(FatCheckOf, WhatACheckerSeesIsNamed) {
          {R"(\AAA is damaged: it shares cluster)", R"(\BBB is damaged: it shares cluster)"}},
         {"a folder whose chain runs on into another",
          [&](FatEditor& fat) { fat.SetLink(one, two); },
-         {R"(\ONE is damaged: it shares cluster)", R"(\TWO is damaged: it shares cluster)"}},
+         {R"(\ONE is damaged: it shares cluster)", R"(\TWO is damaged: it shares cluster)"},
+         true},
         {"a file whose chain is longer than its size",
          [&](FatEditor& fat) { Poke(fat.Data, fat.EntryOf("AAA        ") + 0x1C, 4, 1024); },
          {R"(\AAA is damaged: its chain of clusters is longer than it needs, after 2 of 2)"}},
@@ -127,6 +130,10 @@ TEST_P(FatCheckOf, WhatACheckerSeesIsNamed) {
         const std::vector<std::string> errors = Vouch(fat.Data);
         for (const std::string& named : row.Named)
             EXPECT_THAT(errors, Contains(HasSubstr(named)));
+        // Clusters that a named entry claims, or that lie behind a broken chain, are no missing names.
+        if (row.LosesNoName) {
+            EXPECT_THAT(errors, testing::Not(Contains(HasSubstr("Names are missing"))));
+        }
         EXPECT_THAT(errors, testing::Not(Contains(HasSubstr(ErrorText(ErrorCode::Read)))));
     }
 }
