@@ -141,6 +141,13 @@ void FatCheck::MarkEntriesBehindEnd() {
     records_[folders_[folder_].Record].EntriesBehindEnd = true;
 }
 
+void FatCheck::MarkFolderFault(std::string fault) {
+    constexpr std::size_t MaxFolderFaults = 4;
+    if (std::vector<std::string>& faults = records_[folders_[folder_].Record].FolderFaults;
+        faults.size() < MaxFolderFaults)
+        faults.push_back(std::move(fault));
+}
+
 std::optional<std::uint32_t> FatCheck::Add(Entry entry) {
     // One entry is met again through a folder whose chain runs on into another's.
     if (recordAt_.contains(entry.Place))
@@ -168,6 +175,7 @@ std::optional<std::uint32_t> FatCheck::Add(Entry entry) {
                   .Name = std::move(entry.Name),
                   .IsLabel = entry.IsLabel,
                   .LostLongName = entry.LostLongName,
+                  .LostName = std::move(entry.LostName),
                   .OddSequence = entry.OddSequence,
                   .ForbiddenName = entry.ForbiddenName,
                   .TooLarge = !entry.IsFolder && entry.Size > std::uint64_t{fat_.LastCluster() - 1} * clusterBytes_};
@@ -322,13 +330,17 @@ FatCheck::Verdict FatCheck::VerdictFor(const Record& record) const {
     if (record.SharesName)
         faults.emplace_back("another entry of its folder has its name");
     if (record.LostLongName)
-        faults.emplace_back("its long name is lost, so it goes by its short name");
+        faults.push_back(
+            record.LostName.empty()
+                ? std::string("its long name is lost, so it goes by its short name")
+                : FormatText("its long name, \"%s\", is lost, so it goes by its short name", record.LostName));
     if (record.ForbiddenName)
         faults.emplace_back("its short name has a character that no FAT name may have");
     if (record.TooLarge)
         faults.emplace_back("its size is more than the volume holds");
     if (record.CopiesDisagree)
         faults.emplace_back("the copies of the FAT disagree about its chain");
+    faults.insert(faults.end(), record.FolderFaults.begin(), record.FolderFaults.end());
     if (record.EntriesBehindEnd)
         faults.emplace_back("entries that are not marked deleted lie behind its end, which may have come too soon");
     if (record.Unchecked)

@@ -50,6 +50,8 @@ public:
         bool IsFolder = false;
         bool IsLabel = false;
         bool LostLongName = false;
+        /// What the lost long name spelt, as far as its pieces tell.
+        std::string LostName;
         bool OddSequence = false;
         bool ForbiddenName = false;
         /// It lies behind its folder's end, which the folder's own record tells of, but still claims its clusters.
@@ -64,6 +66,8 @@ public:
     void BeginFolder(std::uint32_t folder);
     /// The folder being walked has entries behind its end that are not marked deleted.
     void MarkEntriesBehindEnd();
+    /// Something else that the folder being walked holds shows it to be damaged.
+    void MarkFolderFault(std::string fault);
     /// Claims the entry's clusters, and returns the folder number to walk it under, or nothing for a file or for a
     /// folder that the walk must not enter.
     std::optional<std::uint32_t> Add(Entry entry);
@@ -117,9 +121,12 @@ private:
         bool IsLabel = false;
         bool SharesName = false;
         bool LostLongName = false;
+        std::string LostName;
         bool OddSequence = false;
         bool ForbiddenName = false;
         bool TooLarge = false;
+        /// Of a folder, what it holds.
+        std::vector<std::string> FolderFaults;
         bool CopiesDisagree = false;
         bool Unchecked = false;
         bool EntriesBehindEnd = false;

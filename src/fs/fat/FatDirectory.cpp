@@ -15,6 +15,8 @@ constexpr std::uint8_t LastPieceFlag = 0x40;
 constexpr std::uint8_t SmallLettersInBase = 0x08;
 constexpr std::uint8_t SmallLettersInExtension = 0x10;
 constexpr std::size_t MaxNameUnits = 259;
+/// Read-only, hidden, system, label, folder and archive; no system sets the other two.
+constexpr std::uint8_t AllAttributes = 0x3F;
 
 /// Nothing counts after it. One that still has a cluster is what is left of a deleted entry.
 bool IsEndMarker(ByteView entry) {
@@ -88,6 +90,15 @@ std::span<const ByteView> OwnPieces(ByteView entry, std::span<const ByteView> pi
 }
 
 /// The pieces lie on disk with the name's end first.
+std::string LongName(std::span<const ByteView> pieces);
+
+/// What the pieces that are not marked deleted spell, whether they make a whole name or not.
+std::string LiveName(std::span<const ByteView> pieces) {
+    std::vector<ByteView> live;
+    std::ranges::copy_if(pieces, std::back_inserter(live), [](ByteView piece) { return !IsDeletedEntry(piece); });
+    return live.empty() ? std::string() : LongName(live);
+}
+
 std::string LongName(std::span<const ByteView> pieces) {
     Bytes units;
     for (auto piece = pieces.rbegin(); piece != pieces.rend() && units.size() < 2 * MaxNameUnits; ++piece) {
@@ -192,8 +203,10 @@ bool TFatDirHandle::FindNext(TFsFindData& rec) {
         const ByteView entry = ByteView(folder_.Data).Sub(current_, FatEntryBytes);
         const std::uint64_t place = folder_.Places[current_ / StandardSector] + current_ % StandardSector;
         current_ += FatEntryBytes;
-        if (IsEndMarker(entry))
+        if (IsEndMarker(entry) && !pastEndMarker_) {
+            NoteOrphans(pieces);
             pastEndMarker_ = true;
+        }
         if (IsLongNamePiece(entry)) {
             pieces.push_back(entry);
         } else if (!IsBlank(entry)) {
@@ -202,7 +215,15 @@ bool TFatDirHandle::FindNext(TFsFindData& rec) {
             return true;
         }
     }
+    if (!pastEndMarker_)
+        NoteOrphans(pieces);
     return false;
+}
+
+/// Live pieces of a long name that no live entry follows are what is left of a file whose entry is gone.
+void TFatDirHandle::NoteOrphans(std::span<const ByteView> pieces) {
+    if (const std::string name = LiveName(pieces); !name.empty())
+        orphans_.push_back(name);
 }
 
 void TFatDirHandle::Decode(ByteView entry, std::span<const ByteView> pieces, TFsFindData& rec) {
@@ -228,6 +249,10 @@ void TFatDirHandle::Decode(ByteView entry, std::span<const ByteView> pieces, TFs
     const bool whole = deleted || own.empty() || IsWholeName(own);
     const auto leftOver = pieces.first(pieces.size() - own.size());
     lostLongName_ = !deleted && (!whole || !std::ranges::all_of(leftOver, IsDeletedEntry));
+    lostName_ = lostLongName_ ? LiveName(pieces) : std::string();
+    oddAttributes_ = !deleted && (entry.U8(0x0B) & ~AllAttributes) != 0;
+    if (!pastEndMarker_ && IsDeletedEntry(entry))
+        NoteOrphans(pieces);
     oddSequence_ = !deleted && whole && HasOddSequence(own);
     forbiddenName_ = !deleted && HasForbiddenCharacter(entry);
     rec.FileName = whole ? LongName(own) : "";

@@ -47,9 +47,16 @@ public:
     bool OddSequence() const { return oddSequence_; }
     /// Whether its short name has a character that no system writes there, as where a bit has turned.
     bool ForbiddenName() const { return forbiddenName_; }
+    /// Whether it has attributes that no system sets.
+    bool OddAttributes() const { return oddAttributes_; }
+    /// What its lost long name spelt, as far as its pieces tell.
+    const std::string& LostName() const { return lostName_; }
+    /// What the pieces of long names spell that no live entry followed, so far; each was a file's.
+    const std::vector<std::string>& OrphanedNames() const { return orphans_; }
 
 private:
     void Decode(ByteView entry, std::span<const ByteView> pieces, TFsFindData& rec);
+    void NoteOrphans(std::span<const ByteView> pieces);
 
     FatClusters area_;
     bool wideClusters_;
@@ -59,6 +66,9 @@ private:
     bool liesBehindEnd_ = false;
     bool oddSequence_ = false;
     bool forbiddenName_ = false;
+    bool oddAttributes_ = false;
+    std::string lostName_;
+    std::vector<std::string> orphans_;
     std::size_t current_ = 0;
     std::int64_t dirId_;
     bool deleted_;

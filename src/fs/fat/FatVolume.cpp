@@ -231,6 +231,8 @@ void TFAT::CheckFolder(const FolderData& data, FatCheck& check,
         const bool behindEnd = folder.LiesBehindEnd();
         if (behindEnd)
             check.MarkEntriesBehindEnd();
+        if (folder.OddAttributes())
+            check.MarkFolderFault("it holds an entry with attributes that no system sets, " + entry.FileName);
         const bool label = entry.HasLabelBit();
         if ((entry.IsDeleted() && !behindEnd) || entry.IsDots() || (label && entry.FileId == 0))
             continue;
@@ -242,12 +244,15 @@ void TFAT::CheckFolder(const FolderData& data, FatCheck& check,
                                      .IsFolder = entry.IsFolder(),
                                      .IsLabel = label,
                                      .LostLongName = folder.LostLongName(),
+                                     .LostName = folder.LostName(),
                                      .OddSequence = folder.OddSequence(),
                                      .ForbiddenName = folder.ForbiddenName(),
                                      .BehindEnd = behindEnd});
         if (walk)
             pending.emplace_back(entry.Ref(), *walk);
     }
+    for (const std::string& name : folder.OrphanedNames())
+        check.MarkFolderFault(FormatText("it holds the long name \"%s\" of an entry that is gone", name));
 }
 
 void TFAT::Keep(std::int64_t dirId, KeptFolder folder) {
