@@ -198,6 +198,30 @@ TEST_F(FatChecks, TheFlagsForSmallLettersWorkOnTheLettersOfTheCodePage) {
     EXPECT_THAT(Names(""), Contains("caf\u00E9.txt"));
 }
 
+TEST_F(FatChecks, FoldersThatShareATailListItWhateverWasOpenedFirst) {
+    FatImage image({.Bits = 16});
+    for (int n = 1; n <= 5; ++n)
+        image.Add(FormatText("F%d/OWN", n), "own");
+    FatEditor fat(image.Add("TAIL/ZED", "zed"));
+    const std::uint32_t tail = fat.ClusterOf("TAIL       ");
+    for (int n = 1; n <= 5; ++n)
+        fat.SetLink(fat.ClusterOf(FormatText("F%d         ", n)), tail);
+    for (const char* first : {"F3", "F1"}) {
+        SCOPED_TRACE(first);
+        ASSERT_TRUE(Open(fat.Data));
+        static_cast<void>(List(first));
+        for (int n = 1; n <= 5; ++n)
+            EXPECT_THAT(Names(FormatText("F%d", n)), Contains("ZED"));
+    }
+    Check(true);
+    for (int n = 1; n <= 5; ++n)
+        static_cast<void>(List(FormatText("F%d", n)));
+    Read("TAIL/ZED");
+    EXPECT_THAT(reports.Errors, Contains(HasSubstr(R"(\F1 is damaged: it shares cluster)")));
+    EXPECT_THAT(reports.Errors, Contains(HasSubstr(R"(\F5 is damaged: it shares cluster)")));
+    EXPECT_THAT(reports.Errors, testing::Not(Contains(HasSubstr("ZED is damaged"))));
+}
+
 TEST_F(FatChecks, AnEmptyFolderThatLostItsEntryLosesNoName) {
     FatEditor fat(FatImage({.Bits = 16}).AddFolder("EMPTY").Add("FULL/FILE", "1"));
     for (const char* folder : {"EMPTY      ", "FULL       "}) {
