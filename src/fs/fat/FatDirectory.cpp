@@ -8,6 +8,8 @@
 namespace partiscope {
 namespace {
 
+/// Read-only, hidden, system, label, folder and archive; no system sets the other two.
+constexpr std::uint8_t AllAttributes = 0x3F;
 constexpr std::uint8_t DeletedMark = 0xE5;
 /// Stands for a name that really begins with the byte of the deleted mark.
 constexpr std::uint8_t EscapedMark = 0x05;
@@ -15,8 +17,6 @@ constexpr std::uint8_t LastPieceFlag = 0x40;
 constexpr std::uint8_t SmallLettersInBase = 0x08;
 constexpr std::uint8_t SmallLettersInExtension = 0x10;
 constexpr std::size_t MaxNameUnits = 259;
-/// Read-only, hidden, system, label, folder and archive; no system sets the other two.
-constexpr std::uint8_t AllAttributes = 0x3F;
 
 /// Nothing counts after it. One that still has a cluster is what is left of a deleted entry.
 bool IsEndMarker(ByteView entry) {
@@ -27,8 +27,14 @@ bool IsBlank(ByteView entry) {
     return IsEndMarker(entry) && entry.U16(0x1A) == 0;
 }
 
+/// No short entry has all four of these attributes, so a turned bit elsewhere leaves it a piece.
 bool IsLongNamePiece(ByteView entry) {
-    return entry.U8(0x0B) == 0x0F && entry.U8(0x0C) == 0;
+    return (entry.U8(0x0B) & AllAttributes) == 0x0F;
+}
+
+/// A piece whose fields that are always 0 are not.
+bool IsOddPiece(ByteView entry) {
+    return entry.U8(0x0B) != 0x0F || entry.U8(0x0C) != 0 || entry.U16(0x1A) != 0;
 }
 
 bool LooksLikeAnEntry(ByteView entry) {
@@ -208,6 +214,7 @@ bool TFatDirHandle::FindNext(TFsFindData& rec) {
             pastEndMarker_ = true;
         }
         if (IsLongNamePiece(entry)) {
+            oddPieces_ += !pastEndMarker_ && !IsDeletedEntry(entry) && IsOddPiece(entry) ? 1 : 0;
             pieces.push_back(entry);
         } else if (!IsBlank(entry)) {
             Decode(entry, pieces, rec);

@@ -53,6 +53,8 @@ public:
     const std::string& LostName() const { return lostName_; }
     /// What the pieces of long names spell that no live entry followed, so far; each was a file's.
     const std::vector<std::string>& OrphanedNames() const { return orphans_; }
+    /// How many pieces of long names so far have fields that should be 0 and are not, as where a bit has turned.
+    std::size_t OddPieces() const { return oddPieces_; }
 
 private:
     void Decode(ByteView entry, std::span<const ByteView> pieces, TFsFindData& rec);
@@ -69,6 +71,7 @@ private:
     bool oddAttributes_ = false;
     std::string lostName_;
     std::vector<std::string> orphans_;
+    std::size_t oddPieces_ = 0;
     std::size_t current_ = 0;
     std::int64_t dirId_;
     bool deleted_;

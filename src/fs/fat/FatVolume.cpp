@@ -251,6 +251,8 @@ void TFAT::CheckFolder(const FolderData& data, FatCheck& check,
         if (walk)
             pending.emplace_back(entry.Ref(), *walk);
     }
+    if (folder.OddPieces() > 0)
+        check.MarkFolderFault("it holds pieces of long names whose fields that are always 0 are not");
     for (const std::string& name : folder.OrphanedNames())
         check.MarkFolderFault(FormatText("it holds the long name \"%s\" of an entry that is gone", name));
 }
