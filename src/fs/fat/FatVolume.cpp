@@ -34,6 +34,10 @@ bool BeginsWithDots(ByteView folder) {
     return folder.U8(0) == '.' && folder.U8(FatEntryBytes) == '.';
 }
 
+std::string GoneName(std::string_view name) {
+    return FormatText("it holds the long name \"%s\" of an entry that is gone", name);
+}
+
 bool HasEndMarker(ByteView cluster) {
     for (std::size_t at = 0; at < cluster.Size(); at += FatEntryBytes) {
         if (cluster.U8(at) == 0)
@@ -234,6 +238,10 @@ void TFAT::CheckFolder(const FolderData& data, FatCheck& check,
         if (folder.OddAttributes())
             check.MarkFolderFault("it holds an entry with attributes that no system sets, " + entry.FileName);
         const bool label = entry.HasLabelBit();
+        // A label has no long name, so pieces before one were another entry's, as where a bit of an attribute has
+        // made a piece look like a label.
+        if (label && folder.LostLongName())
+            check.MarkFolderFault(GoneName(folder.LostName()));
         if ((entry.IsDeleted() && !behindEnd) || entry.IsDots() || (label && entry.FileId == 0))
             continue;
         const auto walk = check.Add({.Place = entry.Place,
@@ -254,7 +262,7 @@ void TFAT::CheckFolder(const FolderData& data, FatCheck& check,
     if (folder.OddPieces() > 0)
         check.MarkFolderFault("it holds pieces of long names whose fields that are always 0 are not");
     for (const std::string& name : folder.OrphanedNames())
-        check.MarkFolderFault(FormatText("it holds the long name \"%s\" of an entry that is gone", name));
+        check.MarkFolderFault(GoneName(name));
 }
 
 void TFAT::Keep(std::int64_t dirId, KeptFolder folder) {
