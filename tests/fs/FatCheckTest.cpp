@@ -131,6 +131,14 @@ TEST_P(FatCheckOf, WhatACheckerSeesIsNamed) {
         {"a cluster in use at the volume's end that nobody claims",
          [&](FatEditor& fat) { fat.SetLink(FatParameters(fat.Data).CountOfClusters() + 1, 0x0FFFFFFF); },
          {"Names are missing: 1 clusters"}},
+        {"a file whose name and clusters are lost from one copy of the FAT",
+         [&](FatEditor& fat) {
+             const std::uint32_t first = fat.ClusterOf("BBB        ");
+             PokeText(fat.Data, fat.EntryOf("BBB        "), "\xE5");
+             fat.SetLink(first, 0, 0);
+             fat.SetLink(first + 1, 0, 0);
+         },
+         {"Names may be missing: the copies of the FAT disagree about 2 clusters"}},
         {"a file that has lost its name",
          [&](FatEditor& fat) { PokeText(fat.Data, fat.EntryOf("BBB        "), "\xE5"); },
          {"Names are missing: 2 clusters"}},

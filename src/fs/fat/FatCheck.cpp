@@ -357,8 +357,12 @@ FatCheck::Verdict FatCheck::VerdictFor(const Record& record) const {
 FatCheck::Unclaimed FatCheck::FindUnclaimed(std::size_t singleLimit) const {
     Unclaimed unclaimed;
     for (std::uint32_t cluster = 2; fat_.IsDataCluster(cluster) && cluster < fat_.GetFatEntryCount(); ++cluster) {
-        if (!fat_.IsInUse(cluster) || IsClaimed(cluster) || IsCovered(cluster))
+        if (IsClaimed(cluster) || IsCovered(cluster))
             continue;
+        if (!fat_.IsInUse(cluster)) {
+            unclaimed.Disputed += !disagreements_.empty() && disagreements_[cluster] ? 1 : 0;
+            continue;
+        }
         ++unclaimed.Clusters;
         if (unclaimed.Single.size() < singleLimit && fat_.IsEndOfChain(fat_.GetFatEntry(cluster)))
             unclaimed.Single.push_back(cluster);

@@ -97,6 +97,8 @@ public:
         std::uint64_t Clusters = 0;
         /// The first few of them that are chains of one cluster, each of which may be an empty folder.
         std::vector<std::uint32_t> Single;
+        /// Free ones that the other copy of the table has otherwise, as where a write of this copy was lost.
+        std::uint64_t Disputed = 0;
     };
     /// The clusters in use that no live entry claims, nor one behind a folder's end, nor the rest of a broken chain.
     Unclaimed FindUnclaimed(std::size_t singleLimit) const;

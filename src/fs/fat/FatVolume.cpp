@@ -165,7 +165,7 @@ std::string TFAT::UnclaimedText() {
     // An empty folder whose entry is gone, as an interrupted rename or move can leave, has lost no file.
     for (const std::uint32_t cluster : unclaimed.Single)
         unclaimed.Clusters -= IsEmptyFolder(cluster) ? 1 : 0;
-    if (unclaimed.Clusters == 0)
+    if (unclaimed.Clusters == 0 && unclaimed.Disputed == 0)
         return {};
     // Nothing tells in which folder the names were.
     std::string folders;
@@ -173,10 +173,16 @@ std::string TFAT::UnclaimedText() {
         folders.append(folders.empty() ? "" : ", ").append(folder);
     if (check_->FolderCount() > MaxFoldersNamed)
         folders.append(FormatText(" and %d more", check_->FolderCount() - MaxFoldersNamed));
+    const auto size = [&](std::uint64_t clusters) {
+        return FormatSize(static_cast<std::int64_t>(clusters * GetClusterSize()));
+    };
+    if (unclaimed.Clusters == 0)
+        return FormatText("Names may be missing: the copies of the FAT disagree about %d clusters (%s) that no file or "
+                          "folder claims. The names were in one of these folders: %s",
+                          unclaimed.Disputed, size(unclaimed.Disputed), folders);
     return FormatText("Names are missing: %d clusters (%s) are in use, but no file or folder claims them. The names "
                       "were in one of these folders: %s",
-                      unclaimed.Clusters, FormatSize(static_cast<std::int64_t>(unclaimed.Clusters * GetClusterSize())),
-                      folders);
+                      unclaimed.Clusters, size(unclaimed.Clusters), folders);
 }
 
 /// One that cannot be read is no empty folder, which is all that this tells.
