@@ -139,6 +139,12 @@ TEST_P(FatCheckOf, WhatACheckerSeesIsNamed) {
              fat.SetLink(first + 1, 0, 0);
          },
          {"Names may be missing: the copies of the FAT disagree about 2 clusters"}},
+        {"two long names with one short name",
+         [&](FatEditor& fat) { PokeText(fat.Data, fat.EntryOf("AMUCHL~1TXT"), "LONGNA~1TXT"); },
+         {R"(\Long name.txt is damaged: another entry of its folder has its name)"}},
+        {"a file in the first cluster that has lost its name",
+         [&](FatEditor& fat) { PokeText(fat.Data, fat.EntryOf("AAA        "), "\xE5"); },
+         {"Names are missing: 3 clusters"}},
         {"a file that has lost its name",
          [&](FatEditor& fat) { PokeText(fat.Data, fat.EntryOf("BBB        "), "\xE5"); },
          {"Names are missing: 2 clusters"}},
@@ -234,6 +240,34 @@ TEST_F(FatChecks, FoldersThatShareATailListItWhateverWasOpenedFirst) {
     EXPECT_THAT(reports.Errors, Contains(HasSubstr(R"(\F1 is damaged: it shares cluster)")));
     EXPECT_THAT(reports.Errors, Contains(HasSubstr(R"(\F5 is damaged: it shares cluster)")));
     EXPECT_THAT(reports.Errors, testing::Not(Contains(HasSubstr("ZED is damaged"))));
+}
+
+TEST_F(FatChecks, WhatTheCopyNotInUseCannotTellRaisesNoAlarm) {
+    FatEditor fat(FatImage({.Bits = 32}).Add("DIR/FILE", Noise(3000)).Add("OTHER", "1"));
+    const FatParameters boot(fat.Data);
+    const std::uint64_t second = VolumeStart / 512 + boot.ReservedSectors + boot.SectorsPerFat;
+    {
+        SCOPED_TRACE("unreadable blocks of the second copy");
+        ASSERT_TRUE(Open(fat.Data));
+        Disk().BadSectors = {second, second + 1, second + 2};
+        int badReads = 0;
+        Disk().OnRead = [&](std::uint64_t offset, std::size_t length) {
+            badReads += offset < (second + 3) * 512 && offset + length > second * 512 ? 1 : 0;
+        };
+        Check(true);
+        EXPECT_TRUE(SameBytes(Read("DIR/FILE"), Noise(3000)));
+        EXPECT_GT(badReads, 0);
+        EXPECT_THAT(reports.Errors, IsEmpty());
+    }
+    {
+        SCOPED_TRACE("a flags value that names a copy past the last");
+        // Mirroring off, and the copy in use one that does not exist: the first is taken.
+        Poke(fat.Data, 0x28, 2, 0x83);
+        ASSERT_TRUE(Open(fat.Data));
+        Check(true);
+        EXPECT_TRUE(SameBytes(Read("DIR/FILE"), Noise(3000)));
+        EXPECT_THAT(reports.Errors, IsEmpty());
+    }
 }
 
 TEST_F(FatChecks, AnEmptyFolderThatLostItsEntryLosesNoName) {

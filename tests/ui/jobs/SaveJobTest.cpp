@@ -386,6 +386,27 @@ TEST_F(Save, MissingNamesFailOnlyASaveOfTheWholeRoot) {
                                                            HasSubstr("in one of these folders: \\, \\docs\\"))));
 }
 
+TEST_F(Save, EveryLiveEntryOfTheRootTakesInTheWholeRootWithOrWithoutTheLabel) {
+    FatEditor fat(FatImage({.Bits = 16, .Label = "CARD"})
+                      .Add("KEPT", "1")
+                      .Add("GONE", "2")
+                      .Add("docs/LOST", Prose(600))
+                      .Delete("GONE"));
+    PokeText(fat.Data, fat.EntryOf("LOST       "), "\xE5");
+    for (const bool label : {false, true}) {
+        SCOPED_TRACE(label ? "with the label" : "without the label");
+        fs::remove_all(out);
+        fs::create_directory(out);
+        ASSERT_TRUE(Open(fat.Data));
+        std::vector<TFsFindData> live;
+        std::ranges::copy_if(List(), std::back_inserter(live), [&](const TFsFindData& entry) {
+            return !entry.IsDeleted() && (label || !entry.HasLabelBit());
+        });
+        EXPECT_FALSE(SaveEntries(live));
+        EXPECT_EQ(reports.Count("Names are missing: 2 clusters"), 1);
+    }
+}
+
 TEST_F(Save, WhatAnNtfsVolumeShowsToBeSpoiltIsNamedAndForeignBytesAreNotSaved) {
     const NtfsEditor sound(LoadFixture("ntfs"));
     ASSERT_TRUE(Open(sound.Data));
