@@ -19,6 +19,7 @@ struct TDirItem {
     std::uint64_t SubnodeVcn() const { return Fields.U64(Fields.Size() - 8); }
     bool IsLast() const { return (Fields.U8(0x0C) & 2) != 0; }
     bool HoldsItsName() const { return Fields.Has(0x52, NameBytes()); }
+    ByteView Name() const { return Fields.Sub(0x52, NameBytes()); }
     /// The short alias of a file that is listed under its long name.
     bool IsDosName() const { return Fields.U8(0x51) == 2; }
     std::size_t NameBytes() const { return std::size_t{2} * Fields.U8(0x50); }
@@ -37,9 +38,28 @@ struct TDirItem {
                .ParentId = static_cast<std::int64_t>(ParentRef()),
                .Sequence = RefToSequence(FileRef()),
                .Attributes = (stored & ~(HasNameIndex | faDeleted)) | ((stored & HasNameIndex) != 0 ? faDirectory : 0)};
-        AssignFromUtf16(rec.FileName, Fields.Sub(0x52, NameBytes()));
+        AssignFromUtf16(rec.FileName, Name());
     }
 };
+
+/// Whether a name sorts after another in an index. Names are in the order of their capital forms, which for a
+/// character beyond ASCII only the volume's own table knows, so there the answer is no.
+bool ComesAfter(ByteView name, ByteView before) {
+    constexpr std::uint16_t Ascii = 0x80;
+    const auto capital = [](std::uint16_t unit) { return unit >= 'a' && unit <= 'z' ? unit - ('a' - 'A') : unit; };
+    const std::size_t common = std::min(name.Size(), before.Size()) / 2;
+    for (std::size_t i = 0; i < common; ++i) {
+        const std::uint16_t a = name.U16(2 * i);
+        const std::uint16_t b = before.U16(2 * i);
+        if (a == b)
+            continue;
+        if (a >= Ascii || b >= Ascii)
+            return false;
+        if (capital(a) != capital(b))
+            return capital(a) > capital(b);
+    }
+    return name.Size() > before.Size();
+}
 
 } // namespace
 
@@ -69,7 +89,44 @@ bool TNtfsDirHandle::FindNext(TFsFindData& rec) {
 
 void TNtfsDirHandle::BeginNode(ByteView nodeHeader) {
     entries_ = nodeHeader.Clipped(0, nodeHeader.U32(4)).From(nodeHeader.U32(0));
-    inNode_ = true;
+    inNode_ = KeysFit(entries_);
+}
+
+/// Another folder's block, written in the wrong place, is a sound block in every other way.
+bool TNtfsDirHandle::KeysFit(ByteView entries) const {
+    ByteView before;
+    for (TDirItem item{entries.Sub(0, entries.U16(8))}; !item.IsLast() && item.HoldsItsName();
+         item = TDirItem{entries.Sub(0, entries.U16(8))}) {
+        entries = entries.From(item.Fields.Size());
+        const std::uint16_t sequence = RefToSequence(item.ParentRef());
+        if (RefToRecordNumber(item.ParentRef()) != index_.RecordNumber ||
+            (sequence != 0 && index_.Sequence != 0 && sequence != index_.Sequence)) {
+            ReportDamage(ErrorCode::NotNameIndex, {},
+                         FormatText("The index holds a name in folder %d.", RefToRecordNumber(item.ParentRef())));
+            return false;
+        }
+        if (ComesAfter(before, item.Name())) {
+            ReportDamage(ErrorCode::NotNameIndex, {}, "The names of an index node are out of order.");
+            return false;
+        }
+        before = item.Name();
+    }
+    return true;
+}
+
+std::uint32_t TNtfsDirHandle::VcnUnit() const {
+    // Where a cluster holds several blocks, VCNs count in 512 bytes instead.
+    return disk_.ClusterSize() <= index_.BlockSize ? disk_.ClusterSize() : StandardSector;
+}
+
+/// A block written to the wrong place, or in place of another, says where it belongs.
+bool TNtfsDirHandle::IsInItsPlace(ByteView block, std::uint64_t number) const {
+    const std::uint64_t vcn = number * (index_.BlockSize / VcnUnit());
+    if (block.U64(0x10) == vcn)
+        return true;
+    ReportDamage(ErrorCode::BlockSignature, {},
+                 FormatText("The index block at VCN %d says that it is at VCN %d.", vcn, block.U64(0x10)));
+    return false;
 }
 
 bool TNtfsDirHandle::NextNode() {
@@ -78,6 +135,7 @@ bool TNtfsDirHandle::NextNode() {
             return false;
         const MutableBytes block = blocks_.first(index_.BlockSize);
         blocks_ = blocks_.subspan(index_.BlockSize);
+        const std::uint64_t number = blockAt_++;
 
         if (ByteView(block).Sub(0, 4).Text() != "INDX")
             ReportDamage(ErrorCode::BlockSignature);
@@ -85,7 +143,8 @@ bool TNtfsDirHandle::NextNode() {
             continue;
         if (!ApplyFixups(block))
             ReportDamage(ErrorCode::Fixup);
-        BeginNode(ByteView(block).From(BlockNodeHeader));
+        if (IsInItsPlace(block, number))
+            BeginNode(ByteView(block).From(BlockNodeHeader));
     }
     return true;
 }
@@ -95,9 +154,7 @@ bool TNtfsDirHandle::IsMarked(std::uint64_t block) const {
 }
 
 void TNtfsDirHandle::FollowPointer(std::uint64_t vcn) {
-    // Where a cluster holds several blocks, pointers count in 512 bytes instead.
-    const std::uint32_t unit = disk_.ClusterSize() <= index_.BlockSize ? disk_.ClusterSize() : StandardSector;
-    const std::uint64_t block = vcn / (index_.BlockSize / unit);
+    const std::uint64_t block = vcn / (index_.BlockSize / VcnUnit());
     if (block >= blockCount_)
         ReportDamage(ErrorCode::Read);
     else if (!IsMarked(block) && unmarked_.insert(block).second)
@@ -136,6 +193,7 @@ std::uint64_t TNtfsDirHandle::ReadBlocks(std::uint64_t first, std::uint64_t coun
     const MutableBytes buffer = PageAligned(buffer_, count * blockSize);
     const StreamRead read = ReadStream(disk_, allocation, offset, buffer);
     blocks_ = buffer.first(read.Count - read.Count % blockSize);
+    blockAt_ = first;
     if (read.Count == buffer.size())
         return first + count;
     ReportDamage(ErrorCode::Read, read.Error);
@@ -143,8 +201,9 @@ std::uint64_t TNtfsDirHandle::ReadBlocks(std::uint64_t first, std::uint64_t coun
     return failed != nullptr ? UnitsFor(failed->EndOffset, blockSize) : blockCount_;
 }
 
-void TNtfsDirHandle::ReportDamage(ErrorCode code, std::error_code error) const {
-    ReportError(rmNTFS, code, error, rlError, FormatText("File: %d", index_.RecordNumber));
+void TNtfsDirHandle::ReportDamage(ErrorCode code, std::error_code error, std::string_view text) const {
+    ReportError(rmNTFS, code, error, rlError,
+                std::string(text).append(text.empty() ? "" : " ").append(FormatText("File: %d", index_.RecordNumber)));
 }
 
 } // namespace partiscope

@@ -73,6 +73,7 @@ bool TNTFS::ReadGeometry(ByteView boot) {
     if (sectorBytes < 256 || !std::has_single_bit(clusterBytes) || clusterBytes > MaxClusterBytes)
         return false;
     Disk().SetGeometry(sectorBytes, static_cast<std::uint32_t>(sectorsPerCluster));
+    volumeClusters_ = boot.U64(0x28) / std::max<std::uint64_t>(sectorsPerCluster, 1);
     mftRecordSize_ = BlockSizeOr(PowerOrCount(boot.U8(0x40), clusterBytes), 1024);
     indexBlockSize_ = BlockSizeOr(PowerOrCount(boot.U8(0x44), clusterBytes), 4096);
     return true;
@@ -87,7 +88,8 @@ bool TNTFS::LoadMft(std::uint64_t firstCluster) {
     MftRecord record(std::move(bytes));
     if (record.IsTorn())
         ReportError(rmNTFS, ErrorCode::Fixup, {}, rlWarning, FormatText("File: %d", MftRecordNumber));
-    if (record.IsFileRecord())
+    // Another file's record here would pass its data off as the MFT.
+    if (record.IsFileRecord() && record.OwnNumber().value_or(MftRecordNumber) == MftRecordNumber)
         CollectAttributes(WithAttributeList(MftRecordNumber, std::move(record)), {atData}, mftStream_);
     return mftStream_.Exists() && mftStream_.RunAt(0) != nullptr;
 }
@@ -100,26 +102,52 @@ void TNTFS::Analyze() {
     LogLine("End scan MFT");
 }
 
-/// Nothing consults the bitmap, so it is read only to tell whether it can be, and not kept.
+/// Only the part for the volume's clusters is kept. Without it, runs are not held against the bitmap.
 void TNTFS::LoadBitmap() {
-    const TFsFileHandle bitmap = OpenFile(frmChain, {BitmapRecordNumber}, 0);
-    if (!bitmap) {
+    const auto file = ReadFileRecord({BitmapRecordNumber});
+    const TAttrStream bitmap = file ? BuildStream(*file, {atData}) : TAttrStream();
+    if (!bitmap.Exists()) {
         LogLine("Error while retriving BitmapSize", ErrorCode::Bitmap);
         return;
     }
-    const std::string sizeText = FormatText("BitmapSize: %d", bitmap->GetFileSize());
+    const std::string sizeText = FormatText("BitmapSize: %d", bitmap.DataSize());
     LogLine(sizeText);
 
-    Bytes block(std::min<std::uint64_t>(bitmap->GetFileSize(), bitmap->GetReadBlockSize()));
-    // Twice the volume's need, since a cut-off image has fewer clusters than its bitmap describes.
-    std::uint64_t wanted = std::min(bitmap->GetFileSize(), Disk().ReadableBytes() / GetClusterSize() / 4);
-    for (std::size_t count = 0; wanted > 0; wanted -= std::min<std::uint64_t>(wanted, count)) {
-        count = bitmap->ReadFile(block);
-        if (count == 0) {
-            ReportError(rmNTFS, ErrorCode::Bitmap, {}, rlWarning, sizeText);
-            return;
-        }
+    bitmap_.resize(std::min(bitmap.DataSize(), UnitsFor(volumeClusters_, 8)));
+    if (ReadStream(Disk(), bitmap, 0, bitmap_).Count < bitmap_.size()) {
+        bitmap_.clear();
+        ReportError(rmNTFS, ErrorCode::Bitmap, {}, rlWarning, sizeText);
     }
+}
+
+/// A run with one bit turned still adds up, and leads to another file's clusters or to free ones. Those are read as a
+/// hole, so that nothing of them passes for this file's bytes.
+void TNTFS::CheckClustersInUse(TAttrStream& stream, std::int64_t record) const {
+    if (bitmap_.empty())
+        return;
+    const std::uint64_t clusterBytes = GetClusterSize();
+    const std::uint64_t known = std::min<std::uint64_t>(volumeClusters_, 8 * std::uint64_t{bitmap_.size()});
+    const auto inUse = [&](const TRunRecord& run) {
+        const std::uint64_t first = *run.VolumeOffset / clusterBytes;
+        const std::uint64_t end = first + (run.EndOffset - run.StartOffset) / clusterBytes;
+        if (end > known)
+            return false;
+        for (std::uint64_t cluster = first; cluster < end; ++cluster) {
+            // Whole bytes at a time where they can be.
+            if (cluster % 8 == 0 && end - cluster >= 8) {
+                if (bitmap_[cluster / 8] != 0xFF)
+                    return false;
+                cluster += 7;
+            } else if ((bitmap_[cluster / 8] >> cluster % 8 & 1) == 0) {
+                return false;
+            }
+        }
+        return true;
+    };
+    if (const std::optional<TRunRecord> first = stream.MakeHoles(inUse))
+        ReportError(rmNTFS, ErrorCode::ClusterList, {}, rlError,
+                    FormatText("Clusters from %d on are free or past the volume. File: %d",
+                               *first->VolumeOffset / clusterBytes, record));
 }
 
 std::optional<MftRecord> TNTFS::ReadRecord(std::int64_t number) {
@@ -138,6 +166,12 @@ std::optional<MftRecord> TNTFS::ReadRecord(std::int64_t number) {
     }
     if (record.IsTorn())
         ReportDamage(ErrorCode::Fixup, number);
+    // A sector that went astray, or two records that changed places, make a sound record in the wrong slot.
+    if (const auto own = record.OwnNumber(); own && *own != static_cast<std::uint32_t>(number)) {
+        ReportError(rmNTFS, ErrorCode::RecordAbsent, {}, rlError,
+                    FormatText("Record %d holds record %d", number, *own));
+        return std::nullopt;
+    }
     return record;
 }
 
@@ -150,13 +184,48 @@ std::optional<TNTFS::FileRecord> TNTFS::ReadFileRecord(const EntryRef& ref) {
         ReportDamage(ErrorCode::RecordAbsent, ref.FileId);
         return std::nullopt;
     }
-    return WithAttributeList(ref.FileId, std::move(*record));
+    FileRecord file = WithAttributeList(ref.FileId, std::move(*record));
+    // A reference with one bit turned leads to a sound record of another file.
+    if (const std::int64_t folder = RefToRecordNumber(ref.Folder);
+        ref.Folder != NoDirId && folder != MftRecordNumber && !HasName(file, folder, ref.Name)) {
+        ReportError(rmNTFS, ErrorCode::RecordAbsent, {}, rlError,
+                    FormatText("Record %d has no name %s in folder %d", ref.FileId, ref.Name, folder));
+        return std::nullopt;
+    }
+    return file;
+}
+
+/// Names can lie in further records, which are read only when the base record lacks the name. One of them that is
+/// damaged, which has been reported, leaves the question open, and what the file still has is wanted.
+bool TNTFS::HasName(const FileRecord& file, std::int64_t folder, std::string_view name) {
+    if (file.Base.HasName(folder, name))
+        return true;
+    for (const std::uint64_t reference : RecordsInAttributeList(file.AttributeList, {atFileName})) {
+        if (RefToRecordNumber(reference) == file.Number)
+            continue;
+        const auto extension = ReadExtension(file, reference);
+        if (!extension || extension->HasName(folder, name))
+            return true;
+    }
+    return false;
+}
+
+std::optional<MftRecord> TNTFS::ReadExtension(const FileRecord& file, std::uint64_t reference) {
+    const std::int64_t number = RefToRecordNumber(reference);
+    auto extension = number != file.Number ? ReadRecord(number) : std::nullopt;
+    // A damaged list can name a record of another file, whose data must not pass for this one's.
+    if (extension && (!extension->Extends(file.Number, file.Base) || !extension->Holds(RefToSequence(reference)))) {
+        ReportDamage(ErrorCode::RecordAbsent, number);
+        return std::nullopt;
+    }
+    return extension;
 }
 
 TNTFS::FileRecord TNTFS::WithAttributeList(std::int64_t number, MftRecord base) {
     TAttrStream list;
     for (const Attribute& extent : base.Find({atAttributeList}))
         list.DecodeAttribute(extent, GetClusterSize());
+    CheckClustersInUse(list, number);
     Bytes entries = ReadWhole(list, MaxAttributeListBytes);
     if (entries.size() != list.DataSize())
         ReportDamage(ErrorCode::Read, number);
@@ -169,19 +238,16 @@ void TNTFS::CollectAttributes(const FileRecord& file, const AttributeKey& key, T
             stream.DecodeAttribute(extent, GetClusterSize());
     };
     collectFrom(file.Base);
-    for (const std::int64_t number : RecordsInAttributeList(file.AttributeList, key)) {
-        const auto extension = number != file.Number ? ReadRecord(number) : std::nullopt;
-        // A damaged list can name a record of another file, whose data must not pass for this one's.
-        if (extension && extension->Extends(file.Number, file.Base))
+    for (const std::uint64_t reference : RecordsInAttributeList(file.AttributeList, key)) {
+        if (const auto extension = ReadExtension(file, reference))
             collectFrom(*extension);
-        else if (extension)
-            ReportDamage(ErrorCode::RecordAbsent, number);
     }
 }
 
 TAttrStream TNTFS::BuildStream(const FileRecord& file, const AttributeKey& key) {
     TAttrStream stream;
     CollectAttributes(file, key, stream);
+    CheckClustersInUse(stream, file.Number);
     return stream;
 }
 
@@ -235,7 +301,7 @@ TFsDirHandle TNTFS::FindFirstByRef(TFsFindData& rec, const EntryRef& ref) {
     if (root.ResidentValue() == nullptr || ByteView(*root.ResidentValue()).U32(0) != atFileName)
         return nullptr;
 
-    FolderIndex index{.RecordNumber = ref.FileId, .Root = *root.ResidentValue()};
+    FolderIndex index{.RecordNumber = ref.FileId, .Sequence = folder->Base.Sequence(), .Root = *root.ResidentValue()};
     index.BlockSize = BlockSizeOr(ByteView(index.Root).U32(8), indexBlockSize_);
     if (const bool large = (ByteView(index.Root).U8(0x1C) & 1) != 0; large) {
         index.Allocation = BuildStream(*folder, {atIndexAllocation, NameIndex});
