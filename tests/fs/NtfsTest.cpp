@@ -214,7 +214,7 @@ TEST_F(NtfsDamage, ARecordMustBeInItsOwnSlot) {
     }
 }
 
-TEST_F(NtfsDamage, ARunMustLeadToClustersInUseWithinTheVolume) {
+TEST_F(NtfsDamage, ARunMustHaveClustersInUseWithinTheVolume) {
     Load("ntfs");
     const std::size_t runs = RunsOf(AttributeOf("docs/letter.txt", atData));
     ASSERT_EQ(View().U8(runs), 0x21);
@@ -222,8 +222,8 @@ TEST_F(NtfsDamage, ARunMustLeadToClustersInUseWithinTheVolume) {
     std::uint64_t free = 0;
     while (free % 8 == 7 || (View().U8(bitmap + free / 8) >> free % 8 & 3) != 0)
         ++free;
-    // One byte of length, two of the first cluster.
-    for (const std::uint64_t run : {0x0221 | free << 16, std::uint64_t{0x7FFF0221}}) {
+    // One byte of length, two of the first cluster; and with none, a hole in a stream that may have none.
+    for (const std::uint64_t run : {0x0221 | free << 16, std::uint64_t{0x7FFF0221}, 0x0201 | free << 16}) {
         SCOPED_TRACE(run);
         ASSERT_TRUE(OpenWith(runs, 4, run));
         EXPECT_TRUE(SameBytes(Read("docs/letter.txt"), Zeros(5000)));

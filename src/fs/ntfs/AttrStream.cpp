@@ -85,6 +85,11 @@ const TRunRecord* TAttrStream::RunAt(std::uint64_t offset) const {
     return run != runs_.end() && run->StartOffset <= offset ? &*run : nullptr;
 }
 
+std::optional<std::uint64_t> TAttrStream::FirstHole() const {
+    const auto hole = std::ranges::find_if(runs_, [](const TRunRecord& run) { return !run.VolumeOffset; });
+    return hole != runs_.end() ? std::optional(hole->StartOffset) : std::nullopt;
+}
+
 std::optional<TRunRecord> TAttrStream::MakeHoles(const std::function<bool(const TRunRecord&)>& sound) {
     std::optional<TRunRecord> first;
     for (TRunRecord& run : runs_) {

@@ -120,6 +120,14 @@ void TNTFS::LoadBitmap() {
     }
 }
 
+void TNTFS::CheckRuns(TAttrStream& stream, std::int64_t record) const {
+    // Only a sparse or compressed stream leaves clusters out. One bit turned in a run's header makes a hole of it.
+    if (const auto hole = stream.IsSparse() || stream.IsCompressed() ? std::nullopt : stream.FirstHole())
+        ReportError(rmNTFS, ErrorCode::ClusterList, {}, rlError,
+                    FormatText("A hole at byte %d of a stream that is not sparse. File: %d", *hole, record));
+    CheckClustersInUse(stream, record);
+}
+
 /// A run with one bit turned still adds up, and leads to another file's clusters or to free ones. Those are read as a
 /// hole, so that nothing of them passes for this file's bytes.
 void TNTFS::CheckClustersInUse(TAttrStream& stream, std::int64_t record) const {
@@ -225,7 +233,7 @@ TNTFS::FileRecord TNTFS::WithAttributeList(std::int64_t number, MftRecord base) 
     TAttrStream list;
     for (const Attribute& extent : base.Find({atAttributeList}))
         list.DecodeAttribute(extent, GetClusterSize());
-    CheckClustersInUse(list, number);
+    CheckRuns(list, number);
     Bytes entries = ReadWhole(list, MaxAttributeListBytes);
     if (entries.size() != list.DataSize())
         ReportDamage(ErrorCode::Read, number);
@@ -247,7 +255,7 @@ void TNTFS::CollectAttributes(const FileRecord& file, const AttributeKey& key, T
 TAttrStream TNTFS::BuildStream(const FileRecord& file, const AttributeKey& key) {
     TAttrStream stream;
     CollectAttributes(file, key, stream);
-    CheckClustersInUse(stream, file.Number);
+    CheckRuns(stream, file.Number);
     return stream;
 }
 

@@ -44,6 +44,7 @@ private:
     /// the later records findable.
     void CollectAttributes(const FileRecord& file, const AttributeKey& key, TAttrStream& stream);
     TAttrStream BuildStream(const FileRecord& file, const AttributeKey& key);
+    void CheckRuns(TAttrStream& stream, std::int64_t record) const;
     void CheckClustersInUse(TAttrStream& stream, std::int64_t record) const;
     /// Empty when the stream cannot be read whole or is larger than `limit`.
     Bytes ReadWhole(const TAttrStream& stream, std::uint64_t limit);
