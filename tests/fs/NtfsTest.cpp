@@ -268,6 +268,8 @@ TEST_F(NtfsDamage, AnIndexBlockMustBeInItsPlaceAndHoldTheNamesOfItsFolderInOrder
         {"a name with one bit turned", key + 0x52 + 2 * 5, "1", "out of order", "note 05.txt"},
         {"a key with one bit of its folder turned", key + 0x10, std::string{char(View().U8(key + 0x10) ^ 0x10)},
          "holds a name in folder", "note 05.txt"},
+        {"an entry marked as the last by one bit", key + 0x0C, std::string{char(View().U8(key + 0x0C) | 2)},
+         "ends before its last entry", "note 06.txt"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.Name);

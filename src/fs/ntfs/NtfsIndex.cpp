@@ -95,8 +95,8 @@ void TNtfsDirHandle::BeginNode(ByteView nodeHeader) {
 /// Another folder's block, written in the wrong place, is a sound block in every other way.
 bool TNtfsDirHandle::KeysFit(ByteView entries) const {
     ByteView before;
-    for (TDirItem item{entries.Sub(0, entries.U16(8))}; !item.IsLast() && item.HoldsItsName();
-         item = TDirItem{entries.Sub(0, entries.U16(8))}) {
+    TDirItem item{entries.Sub(0, entries.U16(8))};
+    for (; !item.IsLast() && item.HoldsItsName(); item = TDirItem{entries.Sub(0, entries.U16(8))}) {
         entries = entries.From(item.Fields.Size());
         const std::uint16_t sequence = RefToSequence(item.ParentRef());
         if (RefToRecordNumber(item.ParentRef()) != index_.RecordNumber ||
@@ -110,6 +110,11 @@ bool TNtfsDirHandle::KeysFit(ByteView entries) const {
             return false;
         }
         before = item.Name();
+    }
+    // One bit turned in an entry's flags would end the node there.
+    if (item.IsLast() && entries.Size() != item.Fields.Size()) {
+        ReportDamage(ErrorCode::NotNameIndex, {}, "An index node ends before its last entry.");
+        return false;
     }
     return true;
 }
