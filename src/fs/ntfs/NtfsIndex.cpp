@@ -4,6 +4,9 @@
 #include "foundation/Unicode.h"
 #include "fs/ntfs/NtfsFile.h"
 
+#include <bit>
+#include <cstring>
+
 namespace partiscope {
 namespace {
 
@@ -44,13 +47,24 @@ struct TDirItem {
 
 /// Whether a name sorts after another in an index. Names are in the order of their capital forms, which for a
 /// character beyond ASCII only the volume's own table knows, so there the answer is no.
-bool ComesAfter(ByteView name, ByteView before) {
-    constexpr std::uint16_t Ascii = 0x80;
-    const auto capital = [](std::uint16_t unit) { return unit >= 'a' && unit <= 'z' ? unit - ('a' - 'A') : unit; };
-    const std::size_t common = std::min(name.Size(), before.Size()) / 2;
-    for (std::size_t i = 0; i < common; ++i) {
-        const std::uint16_t a = name.U16(2 * i);
-        const std::uint16_t b = before.U16(2 * i);
+bool ComesAfter(std::span<const std::uint8_t> name, std::span<const std::uint8_t> before) {
+    constexpr unsigned Ascii = 0x80;
+    const auto capital = [](unsigned unit) { return unit >= 'a' && unit <= 'z' ? unit - ('a' - 'A') : unit; };
+    const std::size_t common = std::min(name.size(), before.size()) & ~std::size_t{1};
+    // Names that share a beginning share its capitals. Neighbours in an index often share most of theirs, so that is
+    // passed over a word at a time.
+    std::size_t i = 0;
+    for (std::uint64_t a = 0, b = 0; i + sizeof a <= common; i += sizeof a) {
+        std::memcpy(&a, &name[i], sizeof a);
+        std::memcpy(&b, &before[i], sizeof b);
+        if (a != b) {
+            i += static_cast<std::size_t>(std::countr_zero(a ^ b)) / 8;
+            break;
+        }
+    }
+    for (i &= ~std::size_t{1}; i < common; i += 2) {
+        const unsigned a = name[i] | unsigned{name[i + 1]} << 8;
+        const unsigned b = before[i] | unsigned{before[i + 1]} << 8;
         if (a == b)
             continue;
         if (a >= Ascii || b >= Ascii)
@@ -58,7 +72,7 @@ bool ComesAfter(ByteView name, ByteView before) {
         if (capital(a) != capital(b))
             return capital(a) > capital(b);
     }
-    return name.Size() > before.Size();
+    return name.size() > before.size();
 }
 
 } // namespace
@@ -92,29 +106,46 @@ void TNtfsDirHandle::BeginNode(ByteView nodeHeader) {
     inNode_ = KeysFit(entries_);
 }
 
-/// Another folder's block, written in the wrong place, is a sound block in every other way.
+/// Another folder's block, written in the wrong place, is a sound block in every other way. This looks at every entry
+/// of every node, so it reads the fields in place.
 bool TNtfsDirHandle::KeysFit(ByteView entries) const {
-    ByteView before;
-    TDirItem item{entries.Sub(0, entries.U16(8))};
-    for (; !item.IsLast() && item.HoldsItsName(); item = TDirItem{entries.Sub(0, entries.U16(8))}) {
-        entries = entries.From(item.Fields.Size());
-        const std::uint16_t sequence = RefToSequence(item.ParentRef());
-        if (RefToRecordNumber(item.ParentRef()) != index_.RecordNumber ||
+    const auto field = [](std::span<const std::uint8_t> bytes, std::size_t at, std::size_t width) {
+        std::uint64_t value = 0;
+        for (std::size_t i = width; i-- > 0;)
+            value = value << 8 | bytes[at + i];
+        return value;
+    };
+    constexpr std::size_t NameAt = 0x52;
+    std::span<const std::uint8_t> rest = entries.Span();
+    std::span<const std::uint8_t> before;
+    while (rest.size() >= NameAt) {
+        const std::size_t length = field(rest, 8, 2);
+        const bool last = (rest[0x0C] & 2) != 0;
+        const std::size_t nameBytes = std::size_t{2} * rest[0x50];
+        // What does not fit is damage of another kind, and is reported as the entries are listed.
+        if (last || length > rest.size() || NameAt + nameBytes > length) {
+            // One bit turned in an entry's flags would end the node there.
+            if (last && length != rest.size()) {
+                ReportDamage(ErrorCode::NotNameIndex, {}, "An index node ends before its last entry.");
+                return false;
+            }
+            return true;
+        }
+        const std::uint64_t parent = field(rest, 0x10, 8);
+        const std::uint16_t sequence = RefToSequence(parent);
+        if (RefToRecordNumber(parent) != index_.RecordNumber ||
             (sequence != 0 && index_.Sequence != 0 && sequence != index_.Sequence)) {
             ReportDamage(ErrorCode::NotNameIndex, {},
-                         FormatText("The index holds a name in folder %d.", RefToRecordNumber(item.ParentRef())));
+                         FormatText("The index holds a name in folder %d.", RefToRecordNumber(parent)));
             return false;
         }
-        if (ComesAfter(before, item.Name())) {
+        const std::span<const std::uint8_t> name = rest.subspan(NameAt, nameBytes);
+        if (ComesAfter(before, name)) {
             ReportDamage(ErrorCode::NotNameIndex, {}, "The names of an index node are out of order.");
             return false;
         }
-        before = item.Name();
-    }
-    // One bit turned in an entry's flags would end the node there.
-    if (item.IsLast() && entries.Size() != item.Fields.Size()) {
-        ReportDamage(ErrorCode::NotNameIndex, {}, "An index node ends before its last entry.");
-        return false;
+        before = name;
+        rest = rest.subspan(length);
     }
     return true;
 }
