@@ -52,7 +52,7 @@ struct TFsFindData {
     TimeBase Times = TimeBase::Utc;
 
     std::string_view BareName() const { return std::string_view(FileName).substr(NameOffset); }
-    EntryRef Ref() const { return {FileId, Sequence, IsDeleted(), Place}; }
+    EntryRef Ref() const { return {FileId, Sequence, IsDeleted(), Place, ParentId, std::string(BareName())}; }
     FolderPath AsFolder() const { return Folder.Below(std::string(BareName()), Ref()); }
     /// From the volume's root, with a backslash in front.
     std::string PathText() const { return Folder.Text().append(BareName()); }

@@ -21,8 +21,15 @@ struct EntryRef {
     /// On FAT, where the entry itself lies on the volume, in bytes, which tells apart entries that lead to one
     /// cluster. 0 where unknown.
     std::uint64_t Place = 0;
+    /// On NTFS, the folder whose index gave the entry, and the name that it gave there, which the file's record must
+    /// hold too. No folder for a record that is known by its number.
+    std::int64_t Folder = NoDirId;
+    std::string Name;
 
-    bool operator==(const EntryRef&) const = default;
+    /// The same entry, whatever it says of its name.
+    bool operator==(const EntryRef& other) const {
+        return FileId == other.FileId && Sequence == other.Sequence && Deleted == other.Deleted && Place == other.Place;
+    }
 };
 
 /// A folder, known by the entries that lead to it from the root. Its text cannot stand in for it: two folders can have

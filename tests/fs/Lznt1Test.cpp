@@ -10,6 +10,12 @@ std::string Chunk(std::string text) {
     return text;
 }
 
+Bytes WithHeader(std::uint16_t header, std::string_view data) {
+    Bytes packed{static_cast<std::uint8_t>(header), static_cast<std::uint8_t>(header >> 8)};
+    packed.insert(packed.end(), data.begin(), data.end());
+    return packed;
+}
+
 TEST(Lznt1, DecodesUnits) {
     const struct {
         const char* Name;
@@ -35,6 +41,10 @@ TEST(Lznt1, DecodesUnits) {
         {"a run past the chunk's end", {0x03, 0xB0, 0x02, 'a', 0xFF, 0x0F}, std::string(4096, 'a'), false},
         {"a literal past the chunk's end", {0x04, 0xB0, 0x02, 'a', 0xFC, 0x0F, 'b'}, std::string(4096, 'a'), false},
         {"nothing", {}, "", true},
+        {"a header without the signature", {0x05, 0x80, 0x08, 'a', 'b', 'c', 0x04, 0x20}, "", false},
+        {"a later header without the signature", {0x00, 0x30, 'a', 0x00, 0x40, 'b'}, Chunk("a"), false},
+        // Its flags and tokens would turn 4096 bytes into something else.
+        {"a packed chunk that did not shrink", WithHeader(0xBFFF, Chunk("xyz\x0F")), Chunk("xyz\x0F"), true},
     };
     // One for all rows: nothing of a unit may show in the next.
     LzntDecoder decoder;

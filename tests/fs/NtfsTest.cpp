@@ -3,6 +3,8 @@
 #include "support/VolumeBench.h"
 #include "ui/jobs/SaveJob.h"
 
+#include <set>
+
 namespace partiscope {
 namespace {
 
@@ -150,7 +152,6 @@ TEST_F(NtfsDamage, ADamagedRecordGivesNoForeignBytesAndSparesOtherFiles) {
         {"runs outside the attribute", data + 0x20, 2, 0xFFFF, ErrorCode::ClusterList},
         {"a run with fields of 15 bytes", RunsOf(data), 1, 0xFF, ErrorCode::ClusterList},
         {"a run before the volume", RunsOf(data), 4, 0x80000221, ErrorCode::ClusterList},
-        {"a run past the volume", RunsOf(data), 4, 0x7FFF0221, ErrorCode::Read},
         {"an impossible size", data + 0x30, 8, ~std::uint64_t{0}, ErrorCode::ClusterList},
     };
     for (const auto& row : rows) {
@@ -162,6 +163,123 @@ TEST_F(NtfsDamage, ADamagedRecordGivesNoForeignBytesAndSparesOtherFiles) {
             EXPECT_EQ(reports.Count(*row.Report), 1);
         }
         EXPECT_TRUE(SameBytes(Read("docs/photo.bin"), Noise(70001)));
+    }
+}
+
+// A failing disk writes sound structures to the wrong place and turns bits, which the update sequence does not see.
+// Each structure has to fit where it was found.
+TEST_F(NtfsDamage, AnIndexEntryMustLeadToARecordOfItsNameInItsFolder) {
+    Load("ntfs");
+    const std::size_t entry = OffsetOf(Data, Utf16("letter.txt"), RecordOf("docs")) - 0x52;
+    ASSERT_EQ(RefToRecordNumber(View().U64(entry)), Entry("docs/letter.txt").FileId);
+    for (const char* other : {"readme.txt", "docs/photo.bin"}) {
+        SCOPED_TRACE(other);
+        const TFsFindData target = Entry(other);
+        // Sequence numbers are alike on a young volume, so they tell nothing here.
+        ASSERT_TRUE(OpenWith(entry, 8, target.FileId | std::uint64_t{*target.Sequence} << 48));
+        EXPECT_TRUE(SameBytes(Read("docs/letter.txt"), ""));
+        EXPECT_EQ(reports.Count("has no name letter.txt"), 1);
+        EXPECT_TRUE(SameBytes(Read(other), other == std::string("readme.txt") ? Prose(100) : Noise(70001)));
+    }
+}
+
+TEST_F(NtfsDamage, ARecordMustBeInItsOwnSlot) {
+    Load("ntfs");
+    const std::size_t letter = RecordOf("docs/letter.txt");
+    const std::size_t photo = RecordOf("docs/photo.bin");
+    const std::string photoRecord(View().Sub(photo, KiB).Text());
+    const std::string letterRecord(View().Sub(letter, KiB).Text());
+    const std::uint16_t photoCheck = View().U16(photo + View().U16(photo + 4));
+    ASSERT_EQ(View().U16(letter + 0x10), View().U16(photo + 0x10));
+    const struct {
+        const char* Name;
+        std::vector<std::pair<std::size_t, std::string>> Writes;
+    } rows[] = {
+        {"another record written in its place", {{letter, photoRecord}}},
+        {"two records exchanged", {{letter, photoRecord}, {photo, letterRecord}}},
+        // The second sector's check word happens to be that of the first.
+        {"the first sector of another record",
+         {{letter, photoRecord.substr(0, 512)}, {letter + 1022, std::string{char(photoCheck), char(photoCheck >> 8)}}}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        Bytes damaged = Data;
+        for (const auto& [at, bytes] : row.Writes)
+            PokeText(damaged, at, bytes);
+        ASSERT_TRUE(Open(std::move(damaged)));
+        EXPECT_TRUE(SameBytes(Read("docs/letter.txt"), ""));
+        EXPECT_EQ(reports.Count(FormatText("Record %d holds record %d", Entry("docs/letter.txt").FileId,
+                                           View().U32(photo + 0x2C))),
+                  1);
+    }
+}
+
+TEST_F(NtfsDamage, ARunMustHaveClustersInUseWithinTheVolume) {
+    Load("ntfs");
+    const std::size_t runs = RunsOf(AttributeOf("docs/letter.txt", atData));
+    ASSERT_EQ(View().U8(runs), 0x21);
+    const std::size_t bitmap = ContentOf(NtfsEditor::AttributeOf(6, atData));
+    std::uint64_t free = 0;
+    while (free % 8 == 7 || (View().U8(bitmap + free / 8) >> free % 8 & 3) != 0)
+        ++free;
+    // One byte of length, two of the first cluster; and with none, a hole in a stream that may have none.
+    for (const std::uint64_t run : {0x0221 | free << 16, std::uint64_t{0x7FFF0221}, 0x0201 | free << 16}) {
+        SCOPED_TRACE(run);
+        ASSERT_TRUE(OpenWith(runs, 4, run));
+        EXPECT_TRUE(SameBytes(Read("docs/letter.txt"), Zeros(5000)));
+        EXPECT_EQ(reports.Count(ErrorCode::ClusterList), 1);
+        EXPECT_TRUE(SameBytes(Read("docs/photo.bin"), Noise(70001)));
+    }
+}
+
+TEST_F(NtfsDamage, TheSizesOfAStreamMustBeInOrder) {
+    Load("ntfs");
+    const std::size_t data = AttributeOf("docs/letter.txt", atData);
+    ASSERT_EQ(View().U64(data + 0x28), 2 * Cluster);
+    const std::tuple<const char*, std::size_t, std::uint64_t> rows[] = {
+        {"a data size below the initialized size", 0x30, 5000 - 32},
+        {"a data size beyond the allocated size", 0x30, 5000 | 1 << 14},
+        {"an initialized size beyond the data size", 0x38, 5000 | 1 << 13},
+    };
+    for (const auto& [name, field, size] : rows) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(OpenWith(data + field, 8, size));
+        EXPECT_TRUE(SameBytes(Read("docs/letter.txt").substr(0, 5000 - 32), Prose(5000 - 32)));
+        EXPECT_EQ(reports.Count(ErrorCode::ExtractData), 1);
+    }
+}
+
+TEST_F(NtfsDamage, AnIndexBlockMustBeInItsPlaceAndHoldTheNamesOfItsFolderInOrder) {
+    Load("ntfs");
+    const std::size_t allocation = AttributeOf("docs/notes", atIndexAllocation);
+    ASSERT_GE(View().U8(RunsOf(allocation) + 1), 2);
+    const std::size_t first = ContentOf(allocation);
+    const std::size_t key = OffsetOf(Data, Utf16("note 05.txt"), first) - 0x52;
+    ASSERT_LT(key, first + Cluster);
+    const struct {
+        const char* Name;
+        std::size_t Offset;
+        std::string Bytes;
+        const char* Report;
+        const char* Lost;
+    } rows[] = {
+        {"its first block written over its second", first + Cluster, std::string(View().Sub(first, Cluster).Text()),
+         "says that it is at VCN 0", "note 20.txt"},
+        {"a name with one bit turned", key + 0x52 + 2 * 5, "1", "out of order", "note 05.txt"},
+        {"a key with one bit of its folder turned", key + 0x10, std::string{char(View().U8(key + 0x10) ^ 0x10)},
+         "holds a name in folder", "note 05.txt"},
+        {"an entry marked as the last by one bit", key + 0x0C, std::string{char(View().U8(key + 0x0C) | 2)},
+         "ends before its last entry", "note 06.txt"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        Bytes damaged = Data;
+        PokeText(damaged, row.Offset, row.Bytes);
+        ASSERT_TRUE(Open(std::move(damaged)));
+        const std::vector<std::string> names = Names("docs/notes");
+        EXPECT_EQ(std::set(names.begin(), names.end()).size(), names.size());
+        EXPECT_THAT(names, testing::AllOf(Contains("note 59.txt"), Not(Contains(row.Lost))));
+        EXPECT_EQ(reports.Count(row.Report), 1) << testing::PrintToString(reports.Errors);
     }
 }
 
@@ -209,7 +327,8 @@ TEST_F(NtfsDamage, AFileWithADosNameIsListedAndSavedOnce) {
     Load("ntfs");
     const std::size_t block = ContentOf(AttributeOf("docs/notes", atIndexAllocation));
     const auto entryOf = [&](std::string_view name) { return OffsetOf(Data, Utf16(name), block) - 0x52; };
-    const std::size_t alias = entryOf("note 00.txt");
+    // The last of its block, where the alias still sorts after the name before it.
+    const std::size_t alias = entryOf("note 18.txt");
     const std::size_t aliased = entryOf("note 01.txt");
     constexpr std::uint8_t Win32 = 1, Dos = 2, Both = 3;
     PokeText(Data, alias, ByteView(Data).Sub(aliased, 8).Text());
@@ -304,8 +423,16 @@ TEST_F(NtfsDamage, DataMayLieBeyondFourGigabytes) {
     const std::size_t runs = RunsOf(AttributeOf("docs/letter.txt", atData));
     Poke(Data, runs, 6, 0x0231 | Far << 16);
     Poke(Data, 0x28, 8, 5 * GiB / 512);
+    // The bitmap grows with the volume, and now lies beyond four gigabytes too.
+    constexpr std::uint64_t BitmapClusters = 5 * GiB / Cluster / 8 / Cluster;
+    const std::size_t bitmap = NtfsEditor::AttributeOf(6, atData);
+    Poke(Data, bitmap + 0x18, 8, BitmapClusters - 1);
+    for (const std::size_t size : {0x28, 0x30, 0x38})
+        Poke(Data, bitmap + size, 8, BitmapClusters * Cluster);
+    Poke(Data, RunsOf(bitmap), 6, 0x31 | BitmapClusters << 8 | (Far + 16) << 16);
     const auto image = WriteBytes(temp / "sparse.img", Data);
     WriteAt(image, Far * Cluster, Noise(2 * Cluster));
+    WriteAt(image, (Far + 16) * Cluster, std::string(BitmapClusters * Cluster, '\xFF'));
 
     host.Disks.Media.clear();
     volumes.RescanDisks();

@@ -41,8 +41,10 @@ std::optional<Bytes> NaiveUnit(ByteView packed, std::size_t size) {
     while (packed.U16(0) != 0 && plain.size() < size) {
         const std::size_t length = packed.U16(0) % ChunkBytes + 1;
         const ByteView stored = packed.Sub(2, length);
-        auto chunk = packed.U16(0) >= 0x8000 ? NaiveChunk(stored) : Bytes(stored.Span().begin(), stored.Span().end());
-        if (!packed.Has(2, length) || !chunk)
+        // A chunk of full length is stored, whatever its flag.
+        const bool isPacked = packed.U16(0) >= 0x8000 && length < ChunkBytes;
+        auto chunk = isPacked ? NaiveChunk(stored) : Bytes(stored.Span().begin(), stored.Span().end());
+        if (!packed.Has(2, length) || !chunk || (packed.U16(0) >> 12 & 7) != 3)
             return std::nullopt;
         chunk->resize(ChunkBytes);
         plain.insert(plain.end(), chunk->begin(), chunk->end());

@@ -1,5 +1,6 @@
 #include "fs/ntfs/AttrStream.h"
 
+#include "foundation/Format.h"
 #include "foundation/Report.h"
 
 namespace partiscope {
@@ -64,6 +65,12 @@ void TAttrStream::DecodeAttribute(const Attribute& extent, std::uint32_t cluster
             runs_.insert(after, runs->begin(), runs->end());
     }
 
+    // A size with one bit turned would cut the file short, or give it bytes that are not its own.
+    if (first && !resident_ &&
+        (extent.InitializedSize() > extent.DataSize() || extent.DataSize() > extent.AllocatedSize()))
+        found.Add(Findings::Damage, rmNTFS, ErrorCode::ExtractData, {},
+                  FormatText("Sizes out of order: initialized %d, data %d, allocated %d", extent.InitializedSize(),
+                             extent.DataSize(), extent.AllocatedSize()));
     if (first) {
         exists_ = true;
         flags_ = extent.Flags();
@@ -76,6 +83,23 @@ void TAttrStream::DecodeAttribute(const Attribute& extent, std::uint32_t cluster
 const TRunRecord* TAttrStream::RunAt(std::uint64_t offset) const {
     const auto run = std::ranges::upper_bound(runs_, offset, {}, &TRunRecord::EndOffset);
     return run != runs_.end() && run->StartOffset <= offset ? &*run : nullptr;
+}
+
+std::optional<std::uint64_t> TAttrStream::FirstHole() const {
+    const auto hole = std::ranges::find_if(runs_, [](const TRunRecord& run) { return !run.VolumeOffset; });
+    return hole != runs_.end() ? std::optional(hole->StartOffset) : std::nullopt;
+}
+
+std::optional<TRunRecord> TAttrStream::MakeHoles(const std::function<bool(const TRunRecord&)>& sound) {
+    std::optional<TRunRecord> first;
+    for (TRunRecord& run : runs_) {
+        if (run.VolumeOffset && !sound(run)) {
+            if (!first)
+                first = run;
+            run.VolumeOffset.reset();
+        }
+    }
+    return first;
 }
 
 std::optional<std::uint64_t> TAttrStream::StoredBytes(std::uint64_t offset, std::uint64_t end) const {

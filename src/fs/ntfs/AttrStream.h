@@ -3,6 +3,7 @@
 #include "foundation/Report.h"
 #include "fs/ntfs/MftRecord.h"
 
+#include <functional>
 #include <optional>
 
 namespace partiscope {
@@ -39,6 +40,10 @@ public:
     const TRunRecord* RunAt(std::uint64_t offset) const;
     /// How many bytes of the range have clusters; empty when the runs do not cover it.
     std::optional<std::uint64_t> StoredBytes(std::uint64_t offset, std::uint64_t end) const;
+    /// The stream's offset of the first run without clusters.
+    std::optional<std::uint64_t> FirstHole() const;
+    /// Turns the runs whose clusters `sound` refuses into holes. Returns the first of them as it was.
+    std::optional<TRunRecord> MakeHoles(const std::function<bool(const TRunRecord&)>& sound);
 
 private:
     bool exists_ = false;

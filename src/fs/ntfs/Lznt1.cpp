@@ -8,6 +8,9 @@ namespace {
 
 constexpr std::size_t ChunkBytes = 4096;
 constexpr std::uint16_t CompressedFlag = 0x8000;
+constexpr std::uint16_t SignatureMask = 0x7000;
+/// Every chunk header has it, packed or stored.
+constexpr std::uint16_t Signature = 0x3000;
 constexpr std::uint16_t LengthMask = 0x0FFF;
 /// The most that one step reads or writes beyond what it uses: eight literals, then a word of a reference.
 constexpr std::size_t Word = 16;
@@ -37,12 +40,17 @@ bool LzntDecoder::LzntDecompressUnit(ByteView packed, MutableBytes plain) {
 
     std::size_t done = 0;
     for (std::uint16_t header = packed.U16(0); header != 0 && done < plain.size(); header = packed.U16(0)) {
+        if ((header & SignatureMask) != Signature) {
+            damaged_ = true;
+            break;
+        }
         const std::size_t length = (header & LengthMask) + 1U;
         const ByteView chunk = packed.Clipped(2, length);
         damaged_ |= chunk.Size() < length;
 
         std::size_t produced = chunk.Size();
-        if ((header & CompressedFlag) != 0)
+        // A chunk that fills all its room could not have shrunk, so it is kept as it is, whatever its flag says.
+        if ((header & CompressedFlag) != 0 && length < ChunkBytes)
             produced = DecodeChunk(chunk, done);
         else
             std::ranges::copy(chunk.Span(), &unit_[done]);

@@ -1,5 +1,7 @@
 #include "fs/ntfs/MftRecord.h"
 
+#include "foundation/Unicode.h"
+
 #include <set>
 
 namespace partiscope {
@@ -45,6 +47,27 @@ bool MftRecord::Extends(std::int64_t number, const MftRecord& base) const {
     return Holds(0) && owner != 0 && RefToRecordNumber(owner) == number && base.HasSequence(RefToSequence(owner));
 }
 
+std::optional<std::uint32_t> MftRecord::OwnNumber() const {
+    constexpr std::size_t NumberField = 0x2C;
+    // The update sequence array follows the header, so where it begins tells how long the header is.
+    if (View().U16(4) < NumberField + 4)
+        return std::nullopt;
+    return View().U32(NumberField);
+}
+
+bool MftRecord::HasName(std::int64_t folder, std::string_view name) const {
+    std::string own;
+    for (const Attribute& attribute : Find({atFileName})) {
+        const ByteView value = attribute.IsResident() ? attribute.Value() : ByteView();
+        if (RefToRecordNumber(value.U64(0)) != folder)
+            continue;
+        AssignFromUtf16(own, value.Sub(0x42, std::size_t{2} * value.U8(0x40)));
+        if (own == name)
+            return true;
+    }
+    return false;
+}
+
 std::vector<Attribute> MftRecord::Find(const AttributeKey& key) const {
     constexpr std::uint32_t EndMarker = 0xFFFFFFFF;
     constexpr std::size_t CommonHeader = 16;
@@ -59,16 +82,16 @@ std::vector<Attribute> MftRecord::Find(const AttributeKey& key) const {
     return found;
 }
 
-std::vector<std::int64_t> RecordsInAttributeList(ByteView list, const AttributeKey& key) {
+std::vector<std::uint64_t> RecordsInAttributeList(ByteView list, const AttributeKey& key) {
     constexpr std::size_t EntryHeader = 0x1A;
-    std::vector<std::int64_t> records;
+    std::vector<std::uint64_t> records;
     std::set<std::int64_t> seen;
     for (; list.U16(4) >= EntryHeader && list.Has(0, list.U16(4)); list = list.From(list.U16(4))) {
         const ByteView entry = list.Sub(0, list.U16(4));
-        const std::int64_t record = RefToRecordNumber(entry.U64(0x10));
+        const std::uint64_t reference = entry.U64(0x10);
         if (key.Matches(entry.U32(0), entry.Sub(entry.U8(7), std::size_t{2} * entry.U8(6))) &&
-            seen.insert(record).second)
-            records.push_back(record);
+            seen.insert(RefToRecordNumber(reference)).second)
+            records.push_back(reference);
     }
     return records;
 }

@@ -2,6 +2,7 @@
 
 #include "foundation/ByteView.h"
 
+#include <optional>
 #include <string_view>
 
 namespace partiscope {
@@ -55,6 +56,7 @@ public:
     std::uint64_t LastVcn() const { return bytes_.U64(0x18); }
     ByteView MappingPairs() const { return bytes_.From(bytes_.U16(0x20)); }
     std::uint8_t CompressionUnit() const { return bytes_.U8(0x22); }
+    std::uint64_t AllocatedSize() const { return bytes_.U64(0x28); }
     std::uint64_t DataSize() const { return bytes_.U64(0x30); }
     std::uint64_t InitializedSize() const { return bytes_.U64(0x38); }
 
@@ -70,10 +72,16 @@ public:
     bool IsFileRecord() const { return View().Sub(0, 4).Text() == "FILE"; }
     bool IsDirectory() const { return (View().U16(0x16) & 2) != 0; }
     bool IsTorn() const { return torn_; }
+    /// Goes up each time the record is given to another file.
+    std::uint16_t Sequence() const { return View().U16(0x10); }
     /// Whether the record is in use, and by the file that a reference with this sequence number meant.
     bool Holds(std::uint16_t sequence) const { return (View().U16(0x16) & 1) != 0 && HasSequence(sequence); }
     /// Whether it is in use as a further record of the file whose base record is given.
     bool Extends(std::int64_t number, const MftRecord& base) const;
+    /// The number that the record gives itself. Volumes older than NTFS 3.1 have no room for it in the header.
+    std::optional<std::uint32_t> OwnNumber() const;
+    /// Whether one of the names in this record is `name` in the folder of that record number.
+    bool HasName(std::int64_t folder, std::string_view name) const;
 
     /// Those before the end marker, or before the first that does not fit. They point into this record.
     std::vector<Attribute> Find(const AttributeKey& key) const;
@@ -87,7 +95,7 @@ private:
     bool torn_;
 };
 
-/// The records that an attribute list names for an attribute, each once, in the list's order.
-std::vector<std::int64_t> RecordsInAttributeList(ByteView list, const AttributeKey& key);
+/// The references of the records that an attribute list names for an attribute, each record once, in the list's order.
+std::vector<std::uint64_t> RecordsInAttributeList(ByteView list, const AttributeKey& key);
 
 } // namespace partiscope

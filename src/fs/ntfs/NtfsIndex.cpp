@@ -4,6 +4,9 @@
 #include "foundation/Unicode.h"
 #include "fs/ntfs/NtfsFile.h"
 
+#include <bit>
+#include <cstring>
+
 namespace partiscope {
 namespace {
 
@@ -19,6 +22,7 @@ struct TDirItem {
     std::uint64_t SubnodeVcn() const { return Fields.U64(Fields.Size() - 8); }
     bool IsLast() const { return (Fields.U8(0x0C) & 2) != 0; }
     bool HoldsItsName() const { return Fields.Has(0x52, NameBytes()); }
+    ByteView Name() const { return Fields.Sub(0x52, NameBytes()); }
     /// The short alias of a file that is listed under its long name.
     bool IsDosName() const { return Fields.U8(0x51) == 2; }
     std::size_t NameBytes() const { return std::size_t{2} * Fields.U8(0x50); }
@@ -37,9 +41,39 @@ struct TDirItem {
                .ParentId = static_cast<std::int64_t>(ParentRef()),
                .Sequence = RefToSequence(FileRef()),
                .Attributes = (stored & ~(HasNameIndex | faDeleted)) | ((stored & HasNameIndex) != 0 ? faDirectory : 0)};
-        AssignFromUtf16(rec.FileName, Fields.Sub(0x52, NameBytes()));
+        AssignFromUtf16(rec.FileName, Name());
     }
 };
+
+/// Whether a name sorts after another in an index. Names are in the order of their capital forms, which for a
+/// character beyond ASCII only the volume's own table knows, so there the answer is no.
+bool ComesAfter(std::span<const std::uint8_t> name, std::span<const std::uint8_t> before) {
+    constexpr unsigned Ascii = 0x80;
+    const auto capital = [](unsigned unit) { return unit >= 'a' && unit <= 'z' ? unit - ('a' - 'A') : unit; };
+    const std::size_t common = std::min(name.size(), before.size()) & ~std::size_t{1};
+    // Names that share a beginning share its capitals. Neighbours in an index often share most of theirs, so that is
+    // passed over a word at a time.
+    std::size_t i = 0;
+    for (std::uint64_t a = 0, b = 0; i + sizeof a <= common; i += sizeof a) {
+        std::memcpy(&a, &name[i], sizeof a);
+        std::memcpy(&b, &before[i], sizeof b);
+        if (a != b) {
+            i += static_cast<std::size_t>(std::countr_zero(a ^ b)) / 8;
+            break;
+        }
+    }
+    for (i &= ~std::size_t{1}; i < common; i += 2) {
+        const unsigned a = name[i] | unsigned{name[i + 1]} << 8;
+        const unsigned b = before[i] | unsigned{before[i + 1]} << 8;
+        if (a == b)
+            continue;
+        if (a >= Ascii || b >= Ascii)
+            return false;
+        if (capital(a) != capital(b))
+            return capital(a) > capital(b);
+    }
+    return name.size() > before.size();
+}
 
 } // namespace
 
@@ -69,7 +103,66 @@ bool TNtfsDirHandle::FindNext(TFsFindData& rec) {
 
 void TNtfsDirHandle::BeginNode(ByteView nodeHeader) {
     entries_ = nodeHeader.Clipped(0, nodeHeader.U32(4)).From(nodeHeader.U32(0));
-    inNode_ = true;
+    inNode_ = KeysFit(entries_);
+}
+
+/// Another folder's block, written in the wrong place, is a sound block in every other way. This looks at every entry
+/// of every node, so it reads the fields in place.
+bool TNtfsDirHandle::KeysFit(ByteView entries) const {
+    const auto field = [](std::span<const std::uint8_t> bytes, std::size_t at, std::size_t width) {
+        std::uint64_t value = 0;
+        for (std::size_t i = width; i-- > 0;)
+            value = value << 8 | bytes[at + i];
+        return value;
+    };
+    constexpr std::size_t NameAt = 0x52;
+    std::span<const std::uint8_t> rest = entries.Span();
+    std::span<const std::uint8_t> before;
+    while (rest.size() >= NameAt) {
+        const std::size_t length = field(rest, 8, 2);
+        const bool last = (rest[0x0C] & 2) != 0;
+        const std::size_t nameBytes = std::size_t{2} * rest[0x50];
+        // What does not fit is damage of another kind, and is reported as the entries are listed.
+        if (last || length > rest.size() || NameAt + nameBytes > length) {
+            // One bit turned in an entry's flags would end the node there.
+            if (last && length != rest.size()) {
+                ReportDamage(ErrorCode::NotNameIndex, {}, "An index node ends before its last entry.");
+                return false;
+            }
+            return true;
+        }
+        const std::uint64_t parent = field(rest, 0x10, 8);
+        const std::uint16_t sequence = RefToSequence(parent);
+        if (RefToRecordNumber(parent) != index_.RecordNumber ||
+            (sequence != 0 && index_.Sequence != 0 && sequence != index_.Sequence)) {
+            ReportDamage(ErrorCode::NotNameIndex, {},
+                         FormatText("The index holds a name in folder %d.", RefToRecordNumber(parent)));
+            return false;
+        }
+        const std::span<const std::uint8_t> name = rest.subspan(NameAt, nameBytes);
+        if (ComesAfter(before, name)) {
+            ReportDamage(ErrorCode::NotNameIndex, {}, "The names of an index node are out of order.");
+            return false;
+        }
+        before = name;
+        rest = rest.subspan(length);
+    }
+    return true;
+}
+
+std::uint32_t TNtfsDirHandle::VcnUnit() const {
+    // Where a cluster holds several blocks, VCNs count in 512 bytes instead.
+    return disk_.ClusterSize() <= index_.BlockSize ? disk_.ClusterSize() : StandardSector;
+}
+
+/// A block written to the wrong place, or in place of another, says where it belongs.
+bool TNtfsDirHandle::IsInItsPlace(ByteView block, std::uint64_t number) const {
+    const std::uint64_t vcn = number * (index_.BlockSize / VcnUnit());
+    if (block.U64(0x10) == vcn)
+        return true;
+    ReportDamage(ErrorCode::BlockSignature, {},
+                 FormatText("The index block at VCN %d says that it is at VCN %d.", vcn, block.U64(0x10)));
+    return false;
 }
 
 bool TNtfsDirHandle::NextNode() {
@@ -78,6 +171,7 @@ bool TNtfsDirHandle::NextNode() {
             return false;
         const MutableBytes block = blocks_.first(index_.BlockSize);
         blocks_ = blocks_.subspan(index_.BlockSize);
+        const std::uint64_t number = blockAt_++;
 
         if (ByteView(block).Sub(0, 4).Text() != "INDX")
             ReportDamage(ErrorCode::BlockSignature);
@@ -85,7 +179,8 @@ bool TNtfsDirHandle::NextNode() {
             continue;
         if (!ApplyFixups(block))
             ReportDamage(ErrorCode::Fixup);
-        BeginNode(ByteView(block).From(BlockNodeHeader));
+        if (IsInItsPlace(block, number))
+            BeginNode(ByteView(block).From(BlockNodeHeader));
     }
     return true;
 }
@@ -95,9 +190,7 @@ bool TNtfsDirHandle::IsMarked(std::uint64_t block) const {
 }
 
 void TNtfsDirHandle::FollowPointer(std::uint64_t vcn) {
-    // Where a cluster holds several blocks, pointers count in 512 bytes instead.
-    const std::uint32_t unit = disk_.ClusterSize() <= index_.BlockSize ? disk_.ClusterSize() : StandardSector;
-    const std::uint64_t block = vcn / (index_.BlockSize / unit);
+    const std::uint64_t block = vcn / (index_.BlockSize / VcnUnit());
     if (block >= blockCount_)
         ReportDamage(ErrorCode::Read);
     else if (!IsMarked(block) && unmarked_.insert(block).second)
@@ -136,6 +229,7 @@ std::uint64_t TNtfsDirHandle::ReadBlocks(std::uint64_t first, std::uint64_t coun
     const MutableBytes buffer = PageAligned(buffer_, count * blockSize);
     const StreamRead read = ReadStream(disk_, allocation, offset, buffer, found_);
     blocks_ = buffer.first(read.Count - read.Count % blockSize);
+    blockAt_ = first;
     if (read.Count == buffer.size())
         return first + count;
     ReportDamage(ErrorCode::Read, read.Error);
@@ -143,9 +237,9 @@ std::uint64_t TNtfsDirHandle::ReadBlocks(std::uint64_t first, std::uint64_t coun
     return failed != nullptr ? UnitsFor(failed->EndOffset, blockSize) : blockCount_;
 }
 
-void TNtfsDirHandle::ReportDamage(ErrorCode code, std::error_code error) const {
+void TNtfsDirHandle::ReportDamage(ErrorCode code, std::error_code error, std::string_view text) const {
     found_.Add(error ? Findings::Unread : Findings::Damage, rmNTFS, code, error,
-               FormatText("File: %d", index_.RecordNumber));
+               std::string(text).append(text.empty() ? "" : " ").append(FormatText("File: %d", index_.RecordNumber)));
 }
 
 } // namespace partiscope

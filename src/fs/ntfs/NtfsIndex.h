@@ -10,6 +10,8 @@ namespace partiscope {
 /// The three attributes that make up a folder's index of names.
 struct FolderIndex {
     std::int64_t RecordNumber = 0;
+    /// That of the folder's record, which each key's reference to the folder holds too.
+    std::uint16_t Sequence = 0;
     Bytes Root;
     /// Does not exist in a small folder.
     TAttrStream Allocation;
@@ -35,8 +37,13 @@ private:
     bool ReadMarkedBlocks();
     bool ReadUnmarkedBlock();
     std::uint64_t ReadBlocks(std::uint64_t first, std::uint64_t count);
+    /// What one VCN of the index counts, in bytes.
+    std::uint32_t VcnUnit() const;
+    bool IsInItsPlace(ByteView block, std::uint64_t number) const;
+    /// Lists nothing of a node whose keys do not belong to this folder or are out of order.
     void BeginNode(ByteView nodeHeader);
-    void ReportDamage(ErrorCode code, std::error_code error = {}) const;
+    bool KeysFit(ByteView entries) const;
+    void ReportDamage(ErrorCode code, std::error_code error = {}, std::string_view text = {}) const;
 
     TDskIO& disk_;
     Findings& found_;
@@ -49,6 +56,8 @@ private:
     Bytes buffer_;
     /// What is left to list of `buffer_`, and of the present node.
     MutableBytes blocks_;
+    /// The number of the block at the front of `blocks_`.
+    std::uint64_t blockAt_ = 0;
     ByteView entries_;
     bool inNode_ = false;
 };

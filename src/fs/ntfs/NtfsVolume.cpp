@@ -73,6 +73,7 @@ bool TNTFS::ReadGeometry(ByteView boot) {
     if (sectorBytes < 256 || !std::has_single_bit(clusterBytes) || clusterBytes > MaxClusterBytes)
         return false;
     Disk().SetGeometry(sectorBytes, static_cast<std::uint32_t>(sectorsPerCluster));
+    volumeClusters_ = boot.U64(0x28) / std::max<std::uint64_t>(sectorsPerCluster, 1);
     mftRecordSize_ = BlockSizeOr(PowerOrCount(boot.U8(0x40), clusterBytes), 1024);
     indexBlockSize_ = BlockSizeOr(PowerOrCount(boot.U8(0x44), clusterBytes), 4096);
     return true;
@@ -88,7 +89,8 @@ bool TNTFS::LoadMft(std::uint64_t firstCluster) {
     MftRecord record(std::move(bytes));
     if (record.IsTorn())
         ReportError(rmNTFS, ErrorCode::Fixup, {}, rlWarning, FormatText("File: %d", MftRecordNumber));
-    if (record.IsFileRecord())
+    // Another file's record here would pass its data off as the MFT.
+    if (record.IsFileRecord() && record.OwnNumber().value_or(MftRecordNumber) == MftRecordNumber)
         CollectAttributes(WithAttributeList(MftRecordNumber, std::move(record), found), {atData}, mftStream_, found);
     return mftStream_.Exists() && mftStream_.RunAt(0) != nullptr;
 }
@@ -101,27 +103,61 @@ void TNTFS::Analyze() {
     LogLine("End scan MFT");
 }
 
-/// Nothing consults the bitmap, so it is read only to tell whether it can be, and not kept.
+/// Only the part for the volume's clusters is kept. Without it, runs are not held against the bitmap.
 void TNTFS::LoadBitmap() {
     Findings found;
-    const TFsFileHandle bitmap = OpenFile(frmChain, {BitmapRecordNumber}, 0, found);
-    if (!bitmap) {
+    const auto file = ReadFileRecord({BitmapRecordNumber}, found);
+    const TAttrStream bitmap = file ? BuildStream(*file, {atData}, found) : TAttrStream();
+    if (!bitmap.Exists()) {
         LogLine("Error while retriving BitmapSize", ErrorCode::Bitmap);
         return;
     }
-    const std::string sizeText = FormatText("BitmapSize: %d", bitmap->GetFileSize());
+    const std::string sizeText = FormatText("BitmapSize: %d", bitmap.DataSize());
     LogLine(sizeText);
 
-    Bytes block(std::min<std::uint64_t>(bitmap->GetFileSize(), bitmap->GetReadBlockSize()));
-    // Twice the volume's need, since a cut-off image has fewer clusters than its bitmap describes.
-    std::uint64_t wanted = std::min(bitmap->GetFileSize(), Disk().ReadableBytes() / GetClusterSize() / 4);
-    for (std::size_t count = 0; wanted > 0; wanted -= std::min<std::uint64_t>(wanted, count)) {
-        count = bitmap->ReadFile(block);
-        if (count == 0) {
-            ReportError(rmNTFS, ErrorCode::Bitmap, {}, rlWarning, sizeText);
-            return;
-        }
+    bitmap_.resize(std::min(bitmap.DataSize(), UnitsFor(volumeClusters_, 8)));
+    if (ReadStream(Disk(), bitmap, 0, bitmap_, found).Count < bitmap_.size()) {
+        bitmap_.clear();
+        ReportError(rmNTFS, ErrorCode::Bitmap, {}, rlWarning, sizeText);
     }
+}
+
+void TNTFS::CheckRuns(TAttrStream& stream, std::int64_t record, Findings& found) const {
+    // Only a sparse or compressed stream leaves clusters out. One bit turned in a run's header makes a hole of it.
+    if (const auto hole = stream.IsSparse() || stream.IsCompressed() ? std::nullopt : stream.FirstHole())
+        found.Add(Findings::Damage, rmNTFS, ErrorCode::ClusterList, {},
+                  FormatText("A hole at byte %d of a stream that is not sparse. File: %d", *hole, record));
+    CheckClustersInUse(stream, record, found);
+}
+
+/// A run with one bit turned still adds up, and leads to another file's clusters or to free ones. Those are read as a
+/// hole, so that nothing of them passes for this file's bytes.
+void TNTFS::CheckClustersInUse(TAttrStream& stream, std::int64_t record, Findings& found) const {
+    if (bitmap_.empty())
+        return;
+    const std::uint64_t clusterBytes = GetClusterSize();
+    const std::uint64_t known = std::min<std::uint64_t>(volumeClusters_, 8 * std::uint64_t{bitmap_.size()});
+    const auto inUse = [&](const TRunRecord& run) {
+        const std::uint64_t first = *run.VolumeOffset / clusterBytes;
+        const std::uint64_t end = first + (run.EndOffset - run.StartOffset) / clusterBytes;
+        if (end > known)
+            return false;
+        for (std::uint64_t cluster = first; cluster < end; ++cluster) {
+            // Whole bytes at a time where they can be.
+            if (cluster % 8 == 0 && end - cluster >= 8) {
+                if (bitmap_[cluster / 8] != 0xFF)
+                    return false;
+                cluster += 7;
+            } else if ((bitmap_[cluster / 8] >> cluster % 8 & 1) == 0) {
+                return false;
+            }
+        }
+        return true;
+    };
+    if (const std::optional<TRunRecord> first = stream.MakeHoles(inUse))
+        found.Add(Findings::Damage, rmNTFS, ErrorCode::ClusterList, {},
+                  FormatText("Clusters from %d on are free or past the volume. File: %d",
+                             *first->VolumeOffset / clusterBytes, record));
 }
 
 std::optional<MftRecord> TNTFS::ReadRecord(std::int64_t number, Findings& found) {
@@ -142,6 +178,12 @@ std::optional<MftRecord> TNTFS::ReadRecord(std::int64_t number, Findings& found)
     }
     if (record.IsTorn())
         ReportDamage(ErrorCode::Fixup, number, found);
+    // A sector that went astray, or two records that changed places, make a sound record in the wrong slot.
+    if (const auto own = record.OwnNumber(); own && *own != static_cast<std::uint32_t>(number)) {
+        found.Add(Findings::Damage, rmNTFS, ErrorCode::RecordAbsent, {},
+                  FormatText("Record %d holds record %d", number, *own));
+        return std::nullopt;
+    }
     return record;
 }
 
@@ -154,13 +196,48 @@ std::optional<TNTFS::FileRecord> TNTFS::ReadFileRecord(const EntryRef& ref, Find
         ReportDamage(ErrorCode::RecordAbsent, ref.FileId, found);
         return std::nullopt;
     }
-    return WithAttributeList(ref.FileId, std::move(*record), found);
+    FileRecord file = WithAttributeList(ref.FileId, std::move(*record), found);
+    // A reference with one bit turned leads to a sound record of another file.
+    if (const std::int64_t folder = RefToRecordNumber(ref.Folder);
+        ref.Folder != NoDirId && folder != MftRecordNumber && !HasName(file, folder, ref.Name, found)) {
+        found.Add(Findings::Damage, rmNTFS, ErrorCode::RecordAbsent, {},
+                  FormatText("Record %d has no name %s in folder %d", ref.FileId, ref.Name, folder));
+        return std::nullopt;
+    }
+    return file;
+}
+
+/// Names can lie in further records, which are read only when the base record lacks the name. One of them that is
+/// damaged, which has been reported, leaves the question open, and what the file still has is wanted.
+bool TNTFS::HasName(const FileRecord& file, std::int64_t folder, std::string_view name, Findings& found) {
+    if (file.Base.HasName(folder, name))
+        return true;
+    for (const std::uint64_t reference : RecordsInAttributeList(file.AttributeList, {atFileName})) {
+        if (RefToRecordNumber(reference) == file.Number)
+            continue;
+        const auto extension = ReadExtension(file, reference, found);
+        if (!extension || extension->HasName(folder, name))
+            return true;
+    }
+    return false;
+}
+
+std::optional<MftRecord> TNTFS::ReadExtension(const FileRecord& file, std::uint64_t reference, Findings& found) {
+    const std::int64_t number = RefToRecordNumber(reference);
+    auto extension = number != file.Number ? ReadRecord(number, found) : std::nullopt;
+    // A damaged list can name a record of another file, whose data must not pass for this one's.
+    if (extension && (!extension->Extends(file.Number, file.Base) || !extension->Holds(RefToSequence(reference)))) {
+        ReportDamage(ErrorCode::RecordAbsent, number, found);
+        return std::nullopt;
+    }
+    return extension;
 }
 
 TNTFS::FileRecord TNTFS::WithAttributeList(std::int64_t number, MftRecord base, Findings& found) {
     TAttrStream list;
     for (const Attribute& extent : base.Find({atAttributeList}))
         list.DecodeAttribute(extent, GetClusterSize(), found);
+    CheckRuns(list, number, found);
     Bytes entries = ReadWhole(list, MaxAttributeListBytes, found);
     if (entries.size() != list.DataSize())
         ReportDamage(ErrorCode::Read, number, found);
@@ -173,19 +250,16 @@ void TNTFS::CollectAttributes(const FileRecord& file, const AttributeKey& key, T
             stream.DecodeAttribute(extent, GetClusterSize(), found);
     };
     collectFrom(file.Base);
-    for (const std::int64_t number : RecordsInAttributeList(file.AttributeList, key)) {
-        const auto extension = number != file.Number ? ReadRecord(number, found) : std::nullopt;
-        // A damaged list can name a record of another file, whose data must not pass for this one's.
-        if (extension && extension->Extends(file.Number, file.Base))
+    for (const std::uint64_t reference : RecordsInAttributeList(file.AttributeList, key)) {
+        if (const auto extension = ReadExtension(file, reference, found))
             collectFrom(*extension);
-        else if (extension)
-            ReportDamage(ErrorCode::RecordAbsent, number, found);
     }
 }
 
 TAttrStream TNTFS::BuildStream(const FileRecord& file, const AttributeKey& key, Findings& found) {
     TAttrStream stream;
     CollectAttributes(file, key, stream, found);
+    CheckRuns(stream, file.Number, found);
     return stream;
 }
 
@@ -239,7 +313,7 @@ TFsDirHandle TNTFS::FindFirstByRef(TFsFindData& rec, const EntryRef& ref, Findin
     if (root.ResidentValue() == nullptr || ByteView(*root.ResidentValue()).U32(0) != atFileName)
         return nullptr;
 
-    FolderIndex index{.RecordNumber = ref.FileId, .Root = *root.ResidentValue()};
+    FolderIndex index{.RecordNumber = ref.FileId, .Sequence = folder->Base.Sequence(), .Root = *root.ResidentValue()};
     index.BlockSize = BlockSizeOr(ByteView(index.Root).U32(8), indexBlockSize_);
     if (const bool large = (ByteView(index.Root).U8(0x1C) & 1) != 0; large) {
         index.Allocation = BuildStream(*folder, {atIndexAllocation, NameIndex}, found);
