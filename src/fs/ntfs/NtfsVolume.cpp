@@ -115,7 +115,9 @@ void TNTFS::LoadBitmap() {
     const std::string sizeText = FormatText("BitmapSize: %d", bitmap.DataSize());
     LogLine(sizeText);
 
-    bitmap_.resize(std::min(bitmap.DataSize(), UnitsFor(volumeClusters_, 8)));
+    // The boot sector's count of clusters comes from the disk; the clusters that can be read bound it.
+    const std::uint64_t clusters = std::min(volumeClusters_, Disk().ReadableBytes() / GetClusterSize());
+    bitmap_.resize(std::min(bitmap.DataSize(), UnitsFor(clusters, 8)));
     if (ReadStream(Disk(), bitmap, 0, bitmap_, found).Count < bitmap_.size()) {
         bitmap_.clear();
         ReportError(rmNTFS, ErrorCode::Bitmap, {}, rlWarning, sizeText);
