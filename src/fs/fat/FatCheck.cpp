@@ -143,8 +143,7 @@ void FatCheck::MarkEntriesBehindEnd() {
 
 void FatCheck::MarkFolderFault(std::string fault) {
     constexpr std::size_t MaxFolderFaults = 4;
-    if (std::vector<std::string>& faults = records_[folders_[folder_].Record].FolderFaults;
-        faults.size() < MaxFolderFaults)
+    if (std::vector<std::string>& faults = folderFaults_[folders_[folder_].Record]; faults.size() < MaxFolderFaults)
         faults.push_back(std::move(fault));
 }
 
@@ -175,7 +174,6 @@ std::optional<std::uint32_t> FatCheck::Add(Entry entry) {
                   .Name = std::move(entry.Name),
                   .IsLabel = entry.IsLabel,
                   .LostLongName = entry.LostLongName,
-                  .LostName = std::move(entry.LostName),
                   .OddSequence = entry.OddSequence,
                   .ForbiddenName = entry.ForbiddenName,
                   .TooLarge = !entry.IsFolder && entry.Size > std::uint64_t{fat_.LastCluster() - 1} * clusterBytes_};
@@ -192,6 +190,8 @@ std::optional<std::uint32_t> FatCheck::Add(Entry entry) {
     record.Unchecked = !complete_;
 
     const std::size_t index = records_.size();
+    if (!entry.LostName.empty())
+        lostNames_.emplace(index, std::move(entry.LostName));
     // The short names are unique as well, and are what a system without long names goes by. A label's name is
     // the volume's, and shares nothing with those of files.
     if (!record.IsLabel) {
@@ -317,6 +317,7 @@ FatCheck::Verdict FatCheck::RootVerdict() const {
 }
 
 FatCheck::Verdict FatCheck::VerdictFor(const Record& record) const {
+    const auto index = static_cast<std::size_t>(&record - records_.data());
     std::vector<std::string> faults;
     if (record.Needed)
         faults.push_back(record.Fit.Text(record.Needed));
@@ -331,16 +332,17 @@ FatCheck::Verdict FatCheck::VerdictFor(const Record& record) const {
         faults.emplace_back("another entry of its folder has its name");
     if (record.LostLongName)
         faults.push_back(
-            record.LostName.empty()
+            !lostNames_.contains(index)
                 ? std::string("its long name is lost, so it goes by its short name")
-                : FormatText("its long name, \"%s\", is lost, so it goes by its short name", record.LostName));
+                : FormatText("its long name, \"%s\", is lost, so it goes by its short name", lostNames_.at(index)));
     if (record.ForbiddenName)
         faults.emplace_back("its short name has a character that no FAT name may have");
     if (record.TooLarge)
         faults.emplace_back("its size is more than the volume holds");
     if (record.CopiesDisagree)
         faults.emplace_back("the copies of the FAT disagree about its chain");
-    faults.insert(faults.end(), record.FolderFaults.begin(), record.FolderFaults.end());
+    if (const auto held = folderFaults_.find(index); held != folderFaults_.end())
+        faults.insert(faults.end(), held->second.begin(), held->second.end());
     if (record.EntriesBehindEnd)
         faults.emplace_back("entries that are not marked deleted lie behind its end, which may have come too soon");
     if (record.Unchecked)

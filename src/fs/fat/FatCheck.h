@@ -123,12 +123,9 @@ private:
         bool IsLabel = false;
         bool SharesName = false;
         bool LostLongName = false;
-        std::string LostName;
         bool OddSequence = false;
         bool ForbiddenName = false;
         bool TooLarge = false;
-        /// Of a folder, what it holds.
-        std::vector<std::string> FolderFaults;
         bool CopiesDisagree = false;
         bool Unchecked = false;
         bool EntriesBehindEnd = false;
@@ -169,6 +166,9 @@ private:
     /// By first cluster, the same rule as every job's walk.
     FolderVisits visits_;
     std::unordered_map<std::uint64_t, std::size_t> recordAt_;
+    /// By record, since few have them: what a lost long name spelt, and what else a folder holds that is wrong.
+    std::unordered_map<std::size_t, std::string> lostNames_;
+    std::unordered_map<std::size_t, std::vector<std::string>> folderFaults_;
     std::uint32_t folder_ = Root;
     /// Steps along chains that the check may still take.
     std::uint64_t workLeft_;

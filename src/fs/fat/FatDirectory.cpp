@@ -182,7 +182,7 @@ bool HoldsOnlyItsDots(ByteView cluster) {
 }
 
 std::size_t KeepSectorsWithEntries(FolderBytes& folder, bool dropEmpty) {
-    FolderBytes kept;
+    std::vector<bool> keep(folder.Places.size());
     std::size_t foreign = 0;
     for (std::size_t piece = 0; piece < folder.Places.size(); ++piece) {
         const ByteView sector = ByteView(folder.Data).Clipped(piece * StandardSector, StandardSector);
@@ -192,8 +192,15 @@ std::size_t KeepSectorsWithEntries(FolderBytes& folder, bool dropEmpty) {
                 votes += LooksLikeAnEntry(entry) ? 1 : -1;
         }
         foreign += votes < 0 ? 1 : 0;
-        if (votes > 0 || (votes == 0 && !dropEmpty))
-            kept.Append(sector, folder.Places[piece]);
+        keep[piece] = votes > 0 || (votes == 0 && !dropEmpty);
+    }
+    // A sound folder keeps all, and is not copied for it.
+    if (std::ranges::find(keep, false) == keep.end())
+        return foreign;
+    FolderBytes kept;
+    for (std::size_t piece = 0; piece < folder.Places.size(); ++piece) {
+        if (keep[piece])
+            kept.Append(ByteView(folder.Data).Clipped(piece * StandardSector, StandardSector), folder.Places[piece]);
     }
     folder = std::move(kept);
     return foreign;
