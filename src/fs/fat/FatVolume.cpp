@@ -248,6 +248,10 @@ void TFAT::CheckFolder(const FolderData& data, FatCheck& check,
         // made a piece look like a label.
         if (label && folder.LostLongName())
             check.MarkFolderFault(GoneName(folder.LostName()));
+        // A label has no attribute but its own and the archive bit. A turned bit can make one of a piece of a long
+        // name.
+        if (label && !entry.IsDeleted() && !behindEnd && (entry.Attributes & 0xFF & ~(faVolumeId | faArchive)) != 0)
+            check.MarkFolderFault("it holds a volume label with attributes that no label has, " + entry.FileName);
         if ((entry.IsDeleted() && !behindEnd) || entry.IsDots() || (label && entry.FileId == 0))
             continue;
         const auto walk = check.Add({.Place = entry.Place,
