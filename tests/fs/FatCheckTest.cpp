@@ -9,6 +9,7 @@ namespace {
 
 using testing::AllOf;
 using testing::Contains;
+using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::IsEmpty;
 
@@ -271,6 +272,18 @@ TEST_F(FatChecks, WhatTheCopyNotInUseCannotTellRaisesNoAlarm) {
         EXPECT_TRUE(SameBytes(Read("DIR/FILE"), Noise(3000)));
         EXPECT_THAT(reports.Errors, IsEmpty());
     }
+}
+
+TEST_F(FatChecks, TheCopiesOfTheTableAreComparedToTheirEnd) {
+    // More than a block of the comparison: 512 KiB holds the links of 131,072 clusters.
+    FatEditor fat(FatImage({.Bits = 32, .Size = 80 * MiB}).Add("FILE", "1"));
+    const std::uint32_t far = FatParameters(fat.Data).CountOfClusters() - 10;
+    ASSERT_GT(far, 131072U);
+    fat.SetLink(far, 0x0FFFFFFF, 1);
+    ASSERT_TRUE(Open(fat.Data));
+    Check(true);
+    EXPECT_THAT(reports.Errors,
+                ElementsAre(HasSubstr("Names may be missing: the copies of the FAT disagree about 1 clusters")));
 }
 
 TEST_F(FatChecks, AnEmptyFolderThatLostItsEntryLosesNoName) {
