@@ -28,17 +28,19 @@ std::uint64_t TDskIO::ReadableBytes() const {
     return std::min(length_, size - std::min(size, start_));
 }
 
+bool TDskIO::InRange(MutableBytes buffer, std::uint64_t offset) const {
+    return offset < ReadableBytes() && buffer.size() <= length_ - offset;
+}
+
 std::error_code TDskIO::ReadOnce(MutableBytes buffer, std::uint64_t offset) {
     if (buffer.empty())
         return {};
-    if (offset >= ReadableBytes() || buffer.size() > length_ - offset)
-        return SectorNotFound();
-    return ReadRaw(*source_, start_ + offset, buffer);
+    return InRange(buffer, offset) ? ReadRaw(*source_, start_ + offset, buffer) : SectorNotFound();
 }
 
 std::error_code TDskIO::ReadBytes(MutableBytes buffer, std::uint64_t offset, Findings& found) {
     const auto error = ReadOnce(buffer, offset);
-    if (!error || offset >= ReadableBytes() || buffer.size() > length_ - offset)
+    if (!error || !InRange(buffer, offset))
         return error;
     Retry(buffer, offset, error, found);
     return {};

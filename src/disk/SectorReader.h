@@ -31,6 +31,7 @@ public:
     [[nodiscard]] std::error_code ReadOnce(MutableBytes buffer, std::uint64_t offset);
 
 private:
+    bool InRange(MutableBytes buffer, std::uint64_t offset) const;
     void Retry(MutableBytes buffer, std::uint64_t offset, std::error_code firstError, Findings& found);
 
     Drives* drives_ = nullptr;

@@ -96,15 +96,6 @@ std::span<const ByteView> OwnPieces(ByteView entry, std::span<const ByteView> pi
 }
 
 /// The pieces lie on disk with the name's end first.
-std::string LongName(std::span<const ByteView> pieces);
-
-/// What the pieces that are not marked deleted spell, whether they make a whole name or not.
-std::string LiveName(std::span<const ByteView> pieces) {
-    std::vector<ByteView> live;
-    std::ranges::copy_if(pieces, std::back_inserter(live), [](ByteView piece) { return !IsDeletedEntry(piece); });
-    return live.empty() ? std::string() : LongName(live);
-}
-
 std::string LongName(std::span<const ByteView> pieces) {
     Bytes units;
     for (auto piece = pieces.rbegin(); piece != pieces.rend() && units.size() < 2 * MaxNameUnits; ++piece) {
@@ -117,6 +108,13 @@ std::string LongName(std::span<const ByteView> pieces) {
     std::string name;
     AssignFromUtf16(name, ByteView(units).Sub(0, 2 * length));
     return name;
+}
+
+/// What the pieces that are not marked deleted spell, whether they make a whole name or not.
+std::string LiveName(std::span<const ByteView> pieces) {
+    std::vector<ByteView> live;
+    std::ranges::copy_if(pieces, std::back_inserter(live), [](ByteView piece) { return !IsDeletedEntry(piece); });
+    return live.empty() ? std::string() : LongName(live);
 }
 
 /// In the code page's bytes.

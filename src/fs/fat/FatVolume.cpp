@@ -198,7 +198,6 @@ bool TFAT::IsEmptyFolder(std::uint32_t cluster) {
 std::unique_ptr<FatCheck> TFAT::RunCheck(const CheckProgress& progress, bool keep) {
     auto check = std::make_unique<FatCheck>(fat_, GetClusterSize(), FolderClusterLimit());
     cutFolders_.clear();
-    folderClaims_.clear();
     checking_ = true;
     // A stop unwinds through here.
     struct Done {
