@@ -95,6 +95,12 @@ Findings Findings::Held() {
     return held;
 }
 
+Findings Findings::Kept() {
+    Findings kept;
+    kept.kept_ = true;
+    return kept;
+}
+
 void Findings::Add(Kind kind, TReportModule module, ErrorCode code, std::error_code osError, std::string_view text) {
     Note(kind, ReportLine(module, code, osError, text));
 }
@@ -106,11 +112,13 @@ void Findings::PassTo(Findings& other) const {
 
 void Findings::Note(Kind kind, const std::string& line) {
     seen_ |= static_cast<std::uint8_t>(1U << kind);
-    if (parent_ != nullptr)
+    if (parent_ != nullptr) {
         parent_->Note(kind, line);
-    else if (held_)
+        return;
+    }
+    if (held_ || kept_)
         lines_.push_back({kind, line});
-    else
+    if (!held_)
         Deliver(line, kind == Doubt ? rlWarning : rlError);
 }
 

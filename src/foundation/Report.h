@@ -71,6 +71,8 @@ public:
     /// Everything is also counted in `parent`, which sends the lines on if it is live.
     static Findings Within(Findings& parent);
     static Findings Held();
+    /// A live record that also keeps its lines, to tell them again to each job that they concern.
+    static Findings Kept();
 
     void Add(Kind kind, TReportModule module, ErrorCode code, std::error_code osError, std::string_view text = {});
     void Add(Kind kind, std::string_view text) { Add(kind, rmNone, ErrorCode::None, {}, text); }
@@ -92,6 +94,7 @@ private:
 
     Findings* parent_ = nullptr;
     bool held_ = false;
+    bool kept_ = false;
     std::uint8_t seen_ = 0;
     std::vector<Line> lines_;
 };

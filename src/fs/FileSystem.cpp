@@ -20,8 +20,14 @@ host::Result<Bytes> FileSystem::ReadFirstSector() {
     return sector;
 }
 
-TFsDirHandle FileSystem::FindFirst(const FolderPath& path, TFsFindData& rec, Findings& found) {
-    return FindFirstByRef(rec, path.IsRoot() ? EntryRef{RootDirId()} : path.Ref(), found);
+TFsDirHandle FileSystem::FindFirst(const FolderPath& path, TFsFindData& rec, Findings& found,
+                                   const VolumeCheck* check) {
+    return FindFirstByRef(rec, path.IsRoot() ? EntryRef{RootDirId()} : path.Ref(), found, check);
+}
+
+std::unique_ptr<VolumeCheck> FileSystem::CheckVolume(bool wholeRoot, Findings& found, const CheckProgress& progress) {
+    mountFound_.PassTo(found);
+    return RunCheck(wholeRoot, found, progress);
 }
 
 std::optional<FolderPath> FileSystem::ResolvePath(std::string_view path) {

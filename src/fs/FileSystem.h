@@ -52,6 +52,17 @@ using TFsFileHandle = std::unique_ptr<FileReader>;
 /// Tells how far a look at the whole volume has come, in folders, and lets the window answer. It throws to stop.
 using CheckProgress = std::function<void(std::size_t folders)>;
 
+/// What one job's look at the whole volume found, and what it read that the job's own walk may use again. The job owns
+/// it and hands it to each of its opens; it ends with the job, and must go before the reader that made it. An open
+/// without one judges a file or folder by what it shows of itself alone, whatever ran before.
+class VolumeCheck {
+public:
+    VolumeCheck() = default;
+    VolumeCheck(const VolumeCheck&) = delete;
+    VolumeCheck& operator=(const VolumeCheck&) = delete;
+    virtual ~VolumeCheck() = default;
+};
+
 /// The reader of one volume. It is brought up by `Mount`, `Init` and `Analyze`, in that order; a step that fails
 /// has reported why. Whatever shows that a file or folder is not whole goes to the findings of the call that opened it,
 /// on opening or on reading, and what can be had is still delivered.
@@ -73,20 +84,26 @@ public:
 
     /// The folder of a path like `\docs\letters`; empty, after a report, when there is none.
     std::optional<FolderPath> ResolvePath(std::string_view path);
-    /// Each fills `rec` with the folder's own record, which is named "..".
-    virtual TFsDirHandle FindFirstByRef(TFsFindData& rec, const EntryRef& folder, Findings& found) = 0;
-    TFsDirHandle FindFirst(const FolderPath& path, TFsFindData& rec, Findings& found);
+    /// Each fills `rec` with the folder's own record, which is named "..". `check` is that of the job that asks, if
+    /// any.
+    virtual TFsDirHandle FindFirstByRef(TFsFindData& rec, const EntryRef& folder, Findings& found,
+                                        const VolumeCheck* check) = 0;
+    TFsDirHandle FindFirst(const FolderPath& path, TFsFindData& rec, Findings& found,
+                           const VolumeCheck* check = nullptr);
 
-    /// Done by a save or a search, inside its stop, before it opens anything; a listing does not wait for it. A reader
-    /// that must see the whole volume to vouch for a file or folder looks at it once, and then hands what it found to
-    /// the findings of whoever opens that file or folder. With `wholeRoot`, the job takes in everything, and is told
-    /// now of what has no name to be told by. What it read is kept for the job's own walk until `EndJob`.
-    virtual void CheckVolume(bool /*wholeRoot*/, Findings& /*found*/, const CheckProgress& /*progress*/) {}
-    /// Lets go of what `CheckVolume` kept for the job.
-    virtual void EndJob() {}
+    /// Done once by a save or a search, inside its stop, before it opens anything; a listing does not wait for it.
+    /// What mounting found of the whole volume goes to `found` first. A reader that must see the whole volume to vouch
+    /// for a file or folder then looks at it, and the result tells the findings of each open that is handed it what it
+    /// found of that file or folder. With `wholeRoot`, the job takes in everything, and is told now of what has no
+    /// name to be told by. Never null.
+    std::unique_ptr<VolumeCheck> CheckVolume(bool wholeRoot, Findings& found, const CheckProgress& progress);
 
     /// `size` is that of the directory entry; only FAT has no other.
-    virtual TFsFileHandle OpenFile(TFatReadMode mode, const EntryRef& file, std::uint64_t size, Findings& found) = 0;
+    virtual TFsFileHandle OpenFile(TFatReadMode mode, const EntryRef& file, std::uint64_t size, Findings& found,
+                                   const VolumeCheck* check) = 0;
+    /// Tells `found` what `check` holds against an entry that the job meets but does not open, as a search meets the
+    /// files that it does not read.
+    virtual void JudgeEntry(const TFsFindData& /*entry*/, Findings& /*found*/, const VolumeCheck& /*check*/) {}
 
 protected:
     FileSystem(Drives& drives, const TPartitionEntry& entry, TReportModule module, ErrorCode notFound);
@@ -99,10 +116,20 @@ protected:
 
     static TFsFindData OwnRecord() { return {.FileName = "..", .Attributes = faDirectory}; }
 
+    /// What a look at the whole volume finds, by the reader's own rules; by default, nothing.
+    virtual std::unique_ptr<VolumeCheck> RunCheck(bool /*wholeRoot*/, Findings& /*found*/,
+                                                  const CheckProgress& /*progress*/) {
+        return std::make_unique<VolumeCheck>();
+    }
+    /// What mounting found that concerns the whole volume, such as a part of a table that could not be read. It is
+    /// a line of the log when it is found, and goes to every job.
+    Findings& MountFindings() { return mountFound_; }
+
 private:
     std::optional<FolderPath> FindInDirectory(std::string_view name, const FolderPath& parent);
 
     TDskIO disk_;
+    Findings mountFound_ = Findings::Kept();
     std::error_code openError_;
     TReportModule module_;
     ErrorCode notFound_;

@@ -101,24 +101,27 @@ std::optional<FolderPath> TNerovate::ResolvePath(int index, std::string_view pat
     return volume != nullptr ? volume->ResolvePath(path) : std::nullopt;
 }
 
-TFsDirHandle TNerovate::FindFirst(int index, const FolderPath& path, TFsFindData& rec, Findings& found) {
+TFsDirHandle TNerovate::FindFirst(int index, const FolderPath& path, TFsFindData& rec, Findings& found,
+                                  const VolumeCheck* check) {
     FileSystem* volume = FindVolume(index);
-    return volume != nullptr ? volume->FindFirst(path, rec, found) : nullptr;
+    return volume != nullptr ? volume->FindFirst(path, rec, found, check) : nullptr;
 }
 
-TFsFileHandle TNerovate::OpenFile(int index, TFatReadMode mode, const TFsFindData& entry, Findings& found) {
+TFsFileHandle TNerovate::OpenFile(int index, TFatReadMode mode, const TFsFindData& entry, Findings& found,
+                                  const VolumeCheck* check) {
     FileSystem* volume = FindVolume(index);
-    return volume != nullptr ? volume->OpenFile(mode, entry.Ref(), entry.Size, found) : nullptr;
+    return volume != nullptr ? volume->OpenFile(mode, entry.Ref(), entry.Size, found, check) : nullptr;
 }
 
-void TNerovate::CheckVolume(int index, bool wholeRoot, Findings& found, const CheckProgress& progress) {
+std::unique_ptr<VolumeCheck> TNerovate::CheckVolume(int index, bool wholeRoot, Findings& found,
+                                                    const CheckProgress& progress) {
+    FileSystem* volume = FindVolume(index);
+    return volume != nullptr ? volume->CheckVolume(wholeRoot, found, progress) : nullptr;
+}
+
+void TNerovate::JudgeEntry(int index, const TFsFindData& entry, Findings& found, const VolumeCheck& check) {
     if (FileSystem* volume = FindVolume(index))
-        volume->CheckVolume(wholeRoot, found, progress);
-}
-
-void TNerovate::EndJobs() {
-    for (const auto& [index, volume] : volumes_)
-        volume->EndJob();
+        volume->JudgeEntry(entry, found, check);
 }
 
 } // namespace partiscope

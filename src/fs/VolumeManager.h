@@ -35,11 +35,14 @@ public:
 
     /// These give nothing when the volume is not open. What the reading finds goes to `found`.
     std::optional<FolderPath> ResolvePath(int index, std::string_view path);
-    TFsDirHandle FindFirst(int index, const FolderPath& path, TFsFindData& rec, Findings& found);
-    TFsFileHandle OpenFile(int index, TFatReadMode mode, const TFsFindData& entry, Findings& found);
-    void CheckVolume(int index, bool wholeRoot, Findings& found, const CheckProgress& progress);
-    /// Lets every volume go of what its check kept for a job that has ended.
-    void EndJobs();
+    /// `check` is that of the job that asks, made by `CheckVolume` for the same volume.
+    TFsDirHandle FindFirst(int index, const FolderPath& path, TFsFindData& rec, Findings& found,
+                           const VolumeCheck* check = nullptr);
+    TFsFileHandle OpenFile(int index, TFatReadMode mode, const TFsFindData& entry, Findings& found,
+                           const VolumeCheck* check = nullptr);
+    /// Null when the volume is not open.
+    std::unique_ptr<VolumeCheck> CheckVolume(int index, bool wholeRoot, Findings& found, const CheckProgress& progress);
+    void JudgeEntry(int index, const TFsFindData& entry, Findings& found, const VolumeCheck& check);
 
     bool CreateImage(const ImageRequest& request) { return WriteImage(drives_, files_, table_, request, OnProgress); }
 

@@ -81,8 +81,9 @@ void MountedImage::ReadVolumes(TFsKind kind, std::initializer_list<TFatReadMode>
 void MountedImage::WalkVolume(int partition, std::initializer_list<TFatReadMode> modes) {
     FileSystem& volume = *volumes_.FindVolume(partition);
     Findings found;
-    FolderWalk walk(volumes_, partition, found);
-    walk.Check(true, {});
+    JobChecks checks(volumes_, found, {});
+    FolderWalk walk(volumes_, partition, found, checks);
+    walk.Check(true);
     TFsFindData entry;
     if (!walk.Begin(FolderPath(), entry))
         return;
@@ -91,19 +92,18 @@ void MountedImage::WalkVolume(int partition, std::initializer_list<TFatReadMode>
             continue;
         if (!entry.IsFolder()) {
             for (const TFatReadMode mode : modes)
-                ReadFile(volume, entry, mode);
+                ReadFile(volume, entry, mode, walk.Checked());
         } else if (walk.Enter(entry) && lookupsLeft_-- > 0) {
             volume.ResolvePath(walk.Path());
         }
     }
-    volumes_.EndJobs();
 }
 
-void MountedImage::ReadFile(FileSystem& volume, const TFsFindData& entry, TFatReadMode mode) {
+void MountedImage::ReadFile(FileSystem& volume, const TFsFindData& entry, TFatReadMode mode, const VolumeCheck* check) {
     if (opensLeft_-- <= 0)
         return;
     Findings found;
-    const TFsFileHandle file = volume.OpenFile(mode, entry.Ref(), entry.Size, found);
+    const TFsFileHandle file = volume.OpenFile(mode, entry.Ref(), entry.Size, found, check);
     if (!file)
         return;
 

@@ -43,7 +43,7 @@ private:
     };
 
     void WalkVolume(int partition, std::initializer_list<TFatReadMode> modes);
-    void ReadFile(FileSystem& volume, const TFsFindData& entry, TFatReadMode mode);
+    void ReadFile(FileSystem& volume, const TFsFindData& entry, TFatReadMode mode, const VolumeCheck* check);
 
     StayingSystem system_;
     OneImage disks_;

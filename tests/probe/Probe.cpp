@@ -77,7 +77,9 @@ public:
     bool List() {
         const ListingFilter filter = Filter();
         Findings found;
-        FolderWalk walk(volumes_, partition_, found);
+        // A listing, which has no check of the whole volume.
+        JobChecks none(volumes_, found, {});
+        FolderWalk walk(volumes_, partition_, found, none);
         TFsFindData entry;
         if (!walk.Begin(FolderPath(), entry))
             return false;

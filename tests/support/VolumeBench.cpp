@@ -65,7 +65,7 @@ TFsFindData VolumeBench::Entry(const std::string& path) {
 
 std::string VolumeBench::Read(const TFsFindData& entry, TFatReadMode mode) {
     std::string content;
-    if (const TFsFileHandle file = volumes.OpenFile(0, mode, entry, found)) {
+    if (const TFsFileHandle file = volumes.OpenFile(0, mode, entry, found, check.get())) {
         // Not zeros, which would hide a reader that leaves a hole unwritten.
         Bytes block(file->GetReadBlockSize(), 0xCC);
         for (std::size_t count = 1; count != 0 && !file->IsEof();) {

@@ -137,14 +137,14 @@ std::uint32_t TFAT::FolderClusterLimit() const {
     return static_cast<std::uint32_t>(UnitsFor(MaxFolderBytes, GetClusterSize()));
 }
 
-void TFAT::CheckVolume(bool wholeRoot, Findings& found, const CheckProgress& progress) {
+std::unique_ptr<VolumeCheck> TFAT::RunCheck(bool wholeRoot, Findings& found, const CheckProgress& progress) {
     inJob_ = true;
     if (!check_) {
-        check_ = RunCheck(progress, true);
+        check_ = WalkVolume(progress, true);
         unclaimed_.reset();
     }
     if (!wholeRoot)
-        return;
+        return std::make_unique<VolumeCheck>();
     const FatCheck::Verdict root = check_->RootVerdict();
     if (!root.Damage.empty())
         found.Add(Findings::Damage, rmFAT, ErrorCode::None, {}, root.Damage);
@@ -152,7 +152,10 @@ void TFAT::CheckVolume(bool wholeRoot, Findings& found, const CheckProgress& pro
         unclaimed_ = UnclaimedText();
     if (!unclaimed_->empty())
         found.Add(Findings::Damage, rmFAT, ErrorCode::None, {}, *unclaimed_);
+    return std::make_unique<VolumeCheck>();
 }
+
+void TFAT::JudgeEntry(const TFsFindData& /*entry*/, Findings& /*found*/, const VolumeCheck& /*check*/) {}
 
 void TFAT::EndJob() {
     kept_.clear();
@@ -195,7 +198,7 @@ bool TFAT::IsEmptyFolder(std::uint32_t cluster) {
 
 /// Walks the live folders as a file-system checker does, by the rule of every job's walk. What it meets there is told
 /// when a job meets it.
-std::unique_ptr<FatCheck> TFAT::RunCheck(const CheckProgress& progress, bool keep) {
+std::unique_ptr<FatCheck> TFAT::WalkVolume(const CheckProgress& progress, bool keep) {
     auto check = std::make_unique<FatCheck>(fat_, GetClusterSize(), FolderClusterLimit());
     cutFolders_.clear();
     checking_ = true;
@@ -282,12 +285,13 @@ void TFAT::Keep(std::int64_t dirId, KeptFolder folder) {
     kept_.insert_or_assign(dirId, std::move(folder));
 }
 
-TFsFileHandle TFAT::OpenFile(TFatReadMode mode, const EntryRef& file, std::uint64_t size, Findings& found) {
+TFsFileHandle TFAT::OpenFile(TFatReadMode mode, const EntryRef& file, std::uint64_t size, Findings& found,
+                             const VolumeCheck* /*check*/) {
     const auto first = static_cast<std::uint32_t>(file.FileId);
     const std::uint32_t needed = Clusters().ClustersFor(size);
     // A job has checked the volume inside its stop; any other caller waits for it here.
     if (!check_)
-        check_ = RunCheck({}, false);
+        check_ = WalkVolume({}, false);
     if (mode == frmChain && !file.Deleted)
         return std::make_unique<TFatFile>(Clusters(), PlanLiveFile(file, needed, found), size, found);
 
@@ -345,7 +349,8 @@ std::optional<FatCheck::Verdict> TFAT::ReportVerdict(const EntryRef& entry, std:
     return verdict;
 }
 
-TFsDirHandle TFAT::FindFirstByRef(TFsFindData& rec, const EntryRef& folder, Findings& found) {
+TFsDirHandle TFAT::FindFirstByRef(TFsFindData& rec, const EntryRef& folder, Findings& found,
+                                  const VolumeCheck* /*check*/) {
     std::optional<FolderData> data;
     if (const auto kept = kept_.find(folder.FileId); kept != kept_.end() && !folder.Deleted) {
         kept->second.Found.PassTo(found);

@@ -23,10 +23,14 @@ public:
     bool Mount() override;
     bool Init(std::uint8_t fatCopy) override { return LoadFatCopy(fatCopy); }
     std::int64_t RootDirId() const override { return 0; }
-    TFsDirHandle FindFirstByRef(TFsFindData& rec, const EntryRef& folder, Findings& found) override;
-    void CheckVolume(bool wholeRoot, Findings& found, const CheckProgress& progress) override;
-    void EndJob() override;
-    TFsFileHandle OpenFile(TFatReadMode mode, const EntryRef& file, std::uint64_t size, Findings& found) override;
+    TFsDirHandle FindFirstByRef(TFsFindData& rec, const EntryRef& folder, Findings& found,
+                                const VolumeCheck* check) override;
+    TFsFileHandle OpenFile(TFatReadMode mode, const EntryRef& file, std::uint64_t size, Findings& found,
+                           const VolumeCheck* check) override;
+    void JudgeEntry(const TFsFindData& entry, Findings& found, const VolumeCheck& check) override;
+
+protected:
+    std::unique_ptr<VolumeCheck> RunCheck(bool wholeRoot, Findings& found, const CheckProgress& progress) override;
 
 private:
     struct FolderData {
@@ -62,7 +66,8 @@ private:
     std::unique_ptr<TFatDirHandle> MakeHandle(TFsFindData& rec, FolderData data);
 
     /// `keep` holds what it reads for the job's own walk.
-    std::unique_ptr<FatCheck> RunCheck(const CheckProgress& progress, bool keep);
+    std::unique_ptr<FatCheck> WalkVolume(const CheckProgress& progress, bool keep);
+    void EndJob();
     void CheckFolder(const FolderData& data, FatCheck& check, std::vector<std::pair<EntryRef, std::uint32_t>>& pending);
     void Keep(std::int64_t dirId, KeptFolder folder);
     void CompareFatCopy(std::uint8_t copy, FatCheck& check, const CheckProgress& progress, std::size_t folders);

@@ -297,7 +297,8 @@ bool TNTFS::CheckContentIsHere(const FileRecord& file, const TAttrStream& data, 
     return stored != 0;
 }
 
-TFsFileHandle TNTFS::OpenFile(TFatReadMode /*mode*/, const EntryRef& ref, std::uint64_t /*size*/, Findings& found) {
+TFsFileHandle TNTFS::OpenFile(TFatReadMode /*mode*/, const EntryRef& ref, std::uint64_t /*size*/, Findings& found,
+                              const VolumeCheck* /*check*/) {
     const auto file = ReadFileRecord(ref, found);
     if (!file)
         return nullptr;
@@ -307,7 +308,8 @@ TFsFileHandle TNTFS::OpenFile(TFatReadMode /*mode*/, const EntryRef& ref, std::u
     return std::make_unique<TNtfsFile>(Disk(), std::move(data), ref.FileId, found);
 }
 
-TFsDirHandle TNTFS::FindFirstByRef(TFsFindData& rec, const EntryRef& ref, Findings& found) {
+TFsDirHandle TNTFS::FindFirstByRef(TFsFindData& rec, const EntryRef& ref, Findings& found,
+                                   const VolumeCheck* /*check*/) {
     const auto folder = ReadFileRecord(ref, found);
     if (!folder || !folder->Base.IsDirectory())
         return nullptr;

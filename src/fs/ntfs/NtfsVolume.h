@@ -14,9 +14,11 @@ public:
     bool Mount() override;
     void Analyze() override;
     std::int64_t RootDirId() const override { return 5; }
-    TFsDirHandle FindFirstByRef(TFsFindData& rec, const EntryRef& ref, Findings& found) override;
+    TFsDirHandle FindFirstByRef(TFsFindData& rec, const EntryRef& ref, Findings& found,
+                                const VolumeCheck* check) override;
     /// Opens the unnamed data stream.
-    TFsFileHandle OpenFile(TFatReadMode mode, const EntryRef& ref, std::uint64_t size, Findings& found) override;
+    TFsFileHandle OpenFile(TFatReadMode mode, const EntryRef& ref, std::uint64_t size, Findings& found,
+                           const VolumeCheck* check) override;
 
 private:
     /// A file's base record, and the attribute list that names its other records.

@@ -4,9 +4,10 @@
 
 namespace partiscope {
 
-FolderEntries::FolderEntries(TNerovate& volumes, int partition, FolderPath path, Findings& job)
+FolderEntries::FolderEntries(TNerovate& volumes, int partition, FolderPath path, Findings& job,
+                             const VolumeCheck* check)
     : path_(std::move(path)), found_(std::make_unique<Findings>(Findings::Within(job))) {
-    reader_ = volumes.FindFirst(partition, path_, own_, *found_);
+    reader_ = volumes.FindFirst(partition, path_, own_, *found_, check);
     own_.Folder = path_;
     NameIfSpoilt();
 }

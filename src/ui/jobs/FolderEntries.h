@@ -8,8 +8,9 @@ namespace partiscope {
 /// its own when it cannot be opened or turns out not to be whole.
 class FolderEntries {
 public:
-    /// What the reading finds also goes to `job`.
-    FolderEntries(TNerovate& volumes, int partition, FolderPath path, Findings& job);
+    /// What the reading finds also goes to `job`. `check` is the job's, if any.
+    FolderEntries(TNerovate& volumes, int partition, FolderPath path, Findings& job,
+                  const VolumeCheck* check = nullptr);
 
     bool IsOpen() const { return reader_ != nullptr; }
     bool IsDeleted() const { return reader_ && reader_->IsDeleted(); }

@@ -16,11 +16,22 @@ std::string CheckingText(std::size_t folders) {
     return FormatText("Checking the volume: %d folders", folders);
 }
 
-FolderWalk::FolderWalk(TNerovate& volumes, int partition, Findings& job)
-    : volumes_(volumes), partition_(partition), job_(job), root_(RootOf(volumes, partition)), visits_(root_) {}
+JobChecks::JobChecks(TNerovate& volumes, Findings& job, CheckProgress progress)
+    : volumes_(volumes), job_(job), progress_(std::move(progress)) {}
 
-void FolderWalk::Check(bool wholeRoot, const CheckProgress& progress) {
-    volumes_.CheckVolume(partition_, wholeRoot, job_, progress);
+const VolumeCheck* JobChecks::Of(int partition, bool wholeRoot) {
+    auto found = checks_.find(partition);
+    if (found == checks_.end())
+        found = checks_.emplace(partition, volumes_.CheckVolume(partition, wholeRoot, job_, progress_)).first;
+    return found->second.get();
+}
+
+FolderWalk::FolderWalk(TNerovate& volumes, int partition, Findings& job, JobChecks& checks)
+    : volumes_(volumes), partition_(partition), job_(job), checks_(checks), root_(RootOf(volumes, partition)),
+      visits_(root_) {}
+
+void FolderWalk::Check(bool wholeRoot) {
+    check_ = checks_.Of(partition_, wholeRoot);
 }
 
 bool FolderWalk::Begin(const FolderPath& folder, TFsFindData& own) {
@@ -41,7 +52,7 @@ bool FolderWalk::Enter(const TFsFindData& folder) {
 }
 
 bool FolderWalk::Push(const FolderPath& folder, std::int64_t dirId, bool throughDeleted) {
-    FolderEntries entries(volumes_, partition_, folder, job_);
+    FolderEntries entries(volumes_, partition_, folder, job_, check_);
     // A stale entry must not use up the visit of the folder that has its record now.
     if (!entries.IsOpen())
         return false;

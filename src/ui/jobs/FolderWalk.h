@@ -3,21 +3,42 @@
 #include "fs/FolderVisits.h"
 #include "ui/jobs/FolderEntries.h"
 
+#include <map>
+
 namespace partiscope {
 
 /// What the status bar says while a job has the volume looked at as a whole.
 std::string CheckingText(std::size_t folders);
+
+/// The looks at whole volumes that one job has had, one for each partition that it opens on. They end with the job.
+class JobChecks {
+public:
+    /// What the checks find goes to `job`, and `progress` is told how far each has come.
+    JobChecks(TNerovate& volumes, Findings& job, CheckProgress progress);
+
+    /// Has the volume looked at as a whole the first time it is asked for, when `wholeRoot` says whether the job takes
+    /// in all of its root. Null when the volume is not open.
+    const VolumeCheck* Of(int partition, bool wholeRoot = false);
+
+private:
+    TNerovate& volumes_;
+    Findings& job_;
+    CheckProgress progress_;
+    std::map<int, std::unique_ptr<VolumeCheck>> checks_;
+};
 
 /// Walks folders depth first without recursion, by the volume's one rule of which folders to enter, and names in a
 /// report each entry that is passed over for that reason.
 class FolderWalk {
 public:
     /// What the reading finds goes to `job`, and a finding of the walk itself too.
-    FolderWalk(TNerovate& volumes, int partition, Findings& job);
+    FolderWalk(TNerovate& volumes, int partition, Findings& job, JobChecks& checks);
 
-    /// Has the volume looked at as a whole, as it must be before anything is opened, telling `progress` how far it
-    /// has come. `wholeRoot` says that the job takes in all of the root.
-    void Check(bool wholeRoot, const CheckProgress& progress);
+    /// Has the volume looked at as a whole, as it must be before anything is opened. `wholeRoot` says that the job
+    /// takes in all of the root.
+    void Check(bool wholeRoot);
+    /// Null before `Check`.
+    const VolumeCheck* Checked() const { return check_; }
     /// Starts in a folder, whose own record goes to `own`.
     bool Begin(const FolderPath& folder, TFsFindData& own);
     /// Goes into a folder, usually the entry that `Next` has just given. False, after a report, when it is not listed.
@@ -42,6 +63,8 @@ private:
     TNerovate& volumes_;
     int partition_;
     Findings& job_;
+    JobChecks& checks_;
+    const VolumeCheck* check_ = nullptr;
     std::int64_t root_;
     FolderVisits visits_;
     std::vector<Level> levels_;

@@ -62,6 +62,12 @@ std::vector<std::string> GiveHostNames(const TNerovate& volumes, const std::vect
 SaveJob::SaveJob(TNerovate& volumes, host::Files& files, TSaveParams params, TProgressCallback progress)
     : volumes_(volumes), files_(files), params_(std::move(params)),
       stop_(volumes.Disks(), [this, show = std::move(progress)] { return show(percent_, progressText_); }),
+      checks_(volumes, found_,
+              [this](std::size_t folders) {
+                  percent_ = 0;
+                  progressText_ = CheckingText(folders);
+                  stop_.Pause();
+              }),
       hostFolder_(std::filesystem::path(params_.OutDir) / "") {}
 
 bool SaveJob::SaveSelected(const std::vector<TFsFindData>& entries, int partition) {
@@ -75,15 +81,13 @@ bool SaveJob::SaveSelected(const std::vector<TFsFindData>& entries, int partitio
     labels_.assign(1, {});
 
     const bool finished = stop_.Run([&] {
-        FolderWalk listed(volumes_, partition, found_);
-        CheckVolume(listed, false);
-        if (TakesInRoot(entries, partition))
-            CheckVolume(listed, true);
+        FolderWalk listed(volumes_, partition, found_, checks_);
+        listed.Check(TakesInRoot(entries, partition));
         for (const TFsFindData& entry : entries) {
             if (entry.IsSearchHit()) {
                 // One hit can lie inside another, which a shared walk would take for a cross-link.
-                FolderWalk own(volumes_, entry.PartIndex, found_);
-                CheckVolume(own, false);
+                FolderWalk own(volumes_, entry.PartIndex, found_, checks_);
+                own.Check(false);
                 SaveTree(own, entry.PartIndex, entry);
             } else if (!entry.IsDots()) {
                 SaveTree(listed, partition, entry);
@@ -91,18 +95,9 @@ bool SaveJob::SaveSelected(const std::vector<TFsFindData>& entries, int partitio
         }
         SaveLabels();
     });
-    volumes_.EndJobs();
     if (!finished)
         ReportError(rmNone, ErrorCode::None, {}, rlWarning, LngText(Msg::SaveAborted));
     return finished && !found_.Spoilt() && !failed_;
-}
-
-void SaveJob::CheckVolume(FolderWalk& walk, bool wholeRoot) {
-    walk.Check(wholeRoot, [this](std::size_t folders) {
-        percent_ = 0;
-        progressText_ = CheckingText(folders);
-        stop_.Pause();
-    });
 }
 
 void SaveJob::Fail(ErrorCode code, std::error_code error, std::string_view text) {
@@ -213,15 +208,16 @@ std::string SaveJob::SaveFile(int partition, const TFsFindData& entry, std::stri
     Findings found = Findings::Within(found_);
     std::error_code error;
     Copy copy;
+    bool threw = false;
     const bool finished =
-        stop_.Run([&] { Guarded("", [&] { error = CopyFile(partition, entry, hostName, found, copy); }); });
+        stop_.Run([&] { threw = !Guarded("", [&] { error = CopyFile(partition, entry, hostName, found, copy); }); });
     if (copy.Target) {
         if (const auto closed = copy.Target->Close(); !error)
             error = closed;
     }
     const std::string names = entry.PathText() + (copy.Name.empty() ? "" : " -> ") + copy.Name;
     // A deleted file is promised only as far as it goes.
-    const bool lost = !copy.Opened || found.Saw(Findings::Unread) || (copy.Short && !entry.IsDeleted());
+    const bool lost = threw || !copy.Opened || found.Saw(Findings::Unread) || (copy.Short && !entry.IsDeleted());
     if (error || lost) {
         Fail(ErrorCode::SaveFile, error, names);
     } else if (found.Saw(Findings::Damage)) {
@@ -240,7 +236,7 @@ std::string SaveJob::SaveFile(int partition, const TFsFindData& entry, std::stri
 std::error_code SaveJob::CopyFile(int partition, const TFsFindData& entry, std::string_view hostName, Findings& found,
                                   Copy& copy) {
     const std::string_view name = entry.BareName();
-    const TFsFileHandle source = volumes_.OpenFile(partition, frmChain, entry, found);
+    const TFsFileHandle source = volumes_.OpenFile(partition, frmChain, entry, found, checks_.Of(partition));
     if (!source) {
         ReportError(rmNone, ErrorCode::NoData, {}, rlError, name);
         return {};

@@ -35,8 +35,6 @@ private:
 
     /// Whether `entries` hold every live entry of the root of `partition`, so that the save takes in all of it.
     bool TakesInRoot(const std::vector<TFsFindData>& entries, int partition);
-    /// Lets the window answer while the volume is looked at as a whole.
-    void CheckVolume(FolderWalk& walk, bool wholeRoot);
     void SaveTree(FolderWalk& walk, int partition, const TFsFindData& top);
     void SaveEntry(FolderWalk& walk, int partition, const TFsFindData& entry);
     void SaveDir(FolderWalk& walk, const TFsFindData& entry);
@@ -72,6 +70,7 @@ private:
     /// What every read of the job found, and whether anything of its own failed.
     Findings found_;
     bool failed_ = false;
+    JobChecks checks_;
     /// What the progress display is to show.
     int percent_ = 0;
     std::string progressText_;

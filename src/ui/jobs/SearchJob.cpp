@@ -14,7 +14,12 @@ constexpr int EntriesPerPause = 100;
 
 SearchJob::SearchJob(TNerovate& volumes, int partition, TSearchCriteria criteria, Listener listener)
     : volumes_(volumes), partition_(partition), criteria_(std::move(criteria)), listener_(std::move(listener)),
-      masks_(criteria_.Mask), walk_(volumes, partition, found_),
+      masks_(criteria_.Mask), checks_(volumes, found_,
+                                      [this](std::size_t folders) {
+                                          place_ = CheckingText(folders);
+                                          stop_.Pause();
+                                      }),
+      walk_(volumes, partition, found_, checks_),
       stop_(volumes.Disks(), [this] { return listener_.GoOn(place_.empty() ? walk_.Path() : place_); }) {
     if (criteria_.Has(sfText) && !criteria_.Text.empty())
         finder_.emplace(criteria_.Text);
@@ -23,10 +28,7 @@ SearchJob::SearchJob(TNerovate& volumes, int partition, TSearchCriteria criteria
 bool SearchJob::Scan(const FolderPath& start, const ListingRules& rules) {
     bool started = false;
     const bool finished = stop_.Run([&] {
-        walk_.Check(start.IsRoot(), [this](std::size_t folders) {
-            place_ = CheckingText(folders);
-            stop_.Pause();
-        });
+        walk_.Check(start.IsRoot());
         place_.clear();
         TFsFindData own;
         started = walk_.Begin(start, own);
@@ -35,7 +37,6 @@ bool SearchJob::Scan(const FolderPath& start, const ListingRules& rules) {
         Walk(ListingFilter(rules, volumes_.GetVolumeKind(partition_)));
     });
     place_.clear();
-    volumes_.EndJobs();
     return started && finished;
 }
 
@@ -94,7 +95,7 @@ bool SearchJob::SearchTextInFile(const TFsFindData& entry) {
     bool whole = false;
     bool found = false;
     {
-        const TFsFileHandle file = volumes_.OpenFile(partition_, frmChain, entry, damage);
+        const TFsFileHandle file = volumes_.OpenFile(partition_, frmChain, entry, damage, walk_.Checked());
         found = file && FileHoldsText(*file, entry, whole);
     }
     place_.clear();

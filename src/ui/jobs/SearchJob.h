@@ -43,6 +43,7 @@ private:
     std::optional<TextFinder> finder_;
     /// What the search's reads found.
     Findings found_;
+    JobChecks checks_;
     FolderWalk walk_;
     StopCheck stop_;
     /// What the window is to show; empty for the folder being searched.

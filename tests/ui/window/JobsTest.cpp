@@ -151,7 +151,9 @@ TEST_F(Jobs, TheWheelChangesADateOnlyOnceItHasTheFocus) {
     ShowPanel();
     Press("rbCustomDate");
     auto& picker = Find<QDateEdit>("MinDateTime");
-    const QDate shown = picker.date();
+    // Mid-month, where the day can step down whatever today is.
+    const QDate shown(2026, 6, 15);
+    picker.setDate(shown);
     const auto roll = [&] {
         QWheelEvent wheel({5, 5}, picker.mapToGlobal(QPoint(5, 5)), {}, {0, -120}, {}, {}, Qt::NoScrollPhase, false);
         QCoreApplication::sendEvent(&picker, &wheel);
