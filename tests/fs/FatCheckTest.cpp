@@ -212,6 +212,56 @@ TEST_P(FatCheckOf, AWrongNumberOfALongNamePieceOnlyWarns) {
     EXPECT_THAT(reports.Warnings, Contains(HasSubstr("numbered wrongly, but it is whole")));
 }
 
+TEST_P(FatCheckOf, AFolderIsHeldToItsPlace) {
+    const FatEditor sound = Volume();
+    const std::uint32_t one = sound.ClusterOf("ONE        ");
+    const std::uint32_t two = sound.ClusterOf("TWO        ");
+    const std::uint32_t root = GetParam() == 32 ? FatParameters(sound.Data).RootCluster : 0;
+    {
+        SCOPED_TRACE("two folders whose first sectors were written to each other's place");
+        FatEditor fat = sound;
+        const std::size_t a = fat.OffsetOfCluster(one);
+        const std::size_t b = fat.OffsetOfCluster(two);
+        std::swap_ranges(fat.Data.begin() + static_cast<std::ptrdiff_t>(a),
+                         fat.Data.begin() + static_cast<std::ptrdiff_t>(a + 512),
+                         fat.Data.begin() + static_cast<std::ptrdiff_t>(b));
+        EXPECT_THAT(Vouch(fat.Data), AllOf(Contains(HasSubstr(FormatText("its \".\" entry gives cluster %d, not its "
+                                                                         "own %d",
+                                                                         two, one))),
+                                           Contains(HasSubstr(FormatText("its \".\" entry gives cluster %d, not its "
+                                                                         "own %d",
+                                                                         one, two)))));
+    }
+    for (const std::uint32_t cluster : {root, 0U}) {
+        SCOPED_TRACE(FormatText("a folder entry that leads to cluster %d, the root's", cluster));
+        FatEditor fat = sound;
+        fat.SetCluster(fat.EntryOf("TWO        "), cluster);
+        EXPECT_THAT(Vouch(fat.Data), Contains(HasSubstr("leads to the root")));
+        // Nothing of the root is listed as the folder's.
+        EXPECT_THAT(Names("TWO"), IsEmpty());
+    }
+}
+
+TEST_F(FatChecks, AnEntryBehindAFolderEndStaysThereWhateverElseIsWrong) {
+    FatImage image({.Bits = 16, .SectorsPerCluster = 4});
+    // Fourteen files and the folder's own two entries fill its first sector.
+    for (int n = 1; n <= 14; ++n)
+        image.Add(FormatText("ONE/F%0.2d", n), "f");
+    FatEditor fat(image);
+    const std::uint32_t one = fat.ClusterOf("ONE        ");
+    // The second sector is the folder's end; the third holds what an older version of it left.
+    fat.PutEntry(fat.OffsetOfCluster(one) + 2 * 512, "STALE      ", faArchive, 0);
+    fat.SetLink(one, 0);
+    ASSERT_TRUE(Open(fat.Data));
+    Check(true);
+    std::vector<std::string> live;
+    for (const TFsFindData& entry : List("ONE"))
+        if (!entry.IsDeleted())
+            live.push_back(entry.FileName);
+    EXPECT_THAT(live, AllOf(Contains("F14"), testing::Not(Contains("STALE"))));
+    EXPECT_THAT(reports.Errors, Contains(HasSubstr("meets a free cluster")));
+}
+
 TEST_F(FatChecks, TheFlagsForSmallLettersWorkOnTheLettersOfTheCodePage) {
     FatEditor fat(FatImage({.Bits = 16}).Add("X", "1"));
     const std::size_t entry = fat.EntryOf("X          ");
@@ -223,26 +273,38 @@ TEST_F(FatChecks, TheFlagsForSmallLettersWorkOnTheLettersOfTheCodePage) {
 }
 
 TEST_F(FatChecks, FoldersThatShareATailListItWhateverWasOpenedFirst) {
+    // More than a job's check lets share one cluster.
+    constexpr int Folders = 18;
     FatImage image({.Bits = 16});
-    for (int n = 1; n <= 5; ++n)
-        image.Add(FormatText("F%d/OWN", n), "own");
+    for (int n = 1; n <= Folders; ++n)
+        image.Add(FormatText("F%0.2d/OWN", n), "own");
     FatEditor fat(image.Add("TAIL/ZED", "zed"));
     const std::uint32_t tail = fat.ClusterOf("TAIL       ");
-    for (int n = 1; n <= 5; ++n)
-        fat.SetLink(fat.ClusterOf(FormatText("F%d         ", n)), tail);
-    for (const char* first : {"F3", "F1"}) {
+    for (int n = 1; n <= Folders; ++n)
+        fat.SetLink(fat.ClusterOf(FormatText("F%0.2d        ", n)), tail);
+    const auto allListZed = [&] {
+        for (int n = 1; n <= Folders; ++n)
+            EXPECT_THAT(Names(FormatText("F%0.2d", n)), Contains("ZED")) << n;
+    };
+    for (const char* first : {"F03", "F01"}) {
         SCOPED_TRACE(first);
         ASSERT_TRUE(Open(fat.Data));
         static_cast<void>(List(first));
-        for (int n = 1; n <= 5; ++n)
-            EXPECT_THAT(Names(FormatText("F%d", n)), Contains("ZED"));
+        allListZed();
     }
     Check(true);
-    for (int n = 1; n <= 5; ++n)
-        static_cast<void>(List(FormatText("F%d", n)));
+    {
+        SCOPED_TRACE("a listing beside a job");
+        auto job = std::exchange(check, nullptr);
+        allListZed();
+        check = std::move(job);
+    }
+    for (int n = 1; n <= Folders; ++n)
+        static_cast<void>(List(FormatText("F%0.2d", n)));
     Read("TAIL/ZED");
-    EXPECT_THAT(reports.Errors, Contains(HasSubstr(R"(\F1 is damaged: it shares cluster)")));
-    EXPECT_THAT(reports.Errors, Contains(HasSubstr(R"(\F5 is damaged: it shares cluster)")));
+    EXPECT_THAT(reports.Errors, Contains(HasSubstr(R"(\F01 is damaged: it shares cluster)")));
+    EXPECT_THAT(reports.Errors, Contains(HasSubstr(R"(\F05 is damaged: it shares cluster)")));
+    EXPECT_THAT(reports.Errors, Contains(HasSubstr("more than 16 folders share cluster")));
     EXPECT_THAT(reports.Errors, testing::Not(Contains(HasSubstr("ZED is damaged"))));
 }
 
@@ -271,6 +333,22 @@ TEST_F(FatChecks, WhatTheCopyNotInUseCannotTellRaisesNoAlarm) {
         Check(true);
         EXPECT_TRUE(SameBytes(Read("DIR/FILE"), Noise(3000)));
         EXPECT_THAT(reports.Errors, IsEmpty());
+    }
+}
+
+TEST_F(FatChecks, APartOfTheTableThatCannotBeReadReachesEveryJob) {
+    FatEditor fat(FatImage({.Bits = 16}).Add("FILE", "1"));
+    ASSERT_TRUE(Open(fat.Data));
+    volumes.CloseVolume(0);
+    // Far from the links of FILE, which are still read right.
+    Disk().BadSectors = {VolumeStart / 512 + FatParameters(fat.Data).ReservedSectors + 5};
+    ASSERT_NE(volumes.OpenVolume(0, false), nullptr);
+    EXPECT_TRUE(SameBytes(Read("FILE"), "1"));
+    EXPECT_FALSE(found.Spoilt());
+    for (int job = 1; job <= 2; ++job) {
+        Findings own;
+        const auto jobCheck = volumes.CheckVolume(0, false, own, {});
+        EXPECT_TRUE(own.Saw(Findings::Unread)) << job;
     }
 }
 

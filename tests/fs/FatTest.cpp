@@ -77,7 +77,9 @@ TEST_F(Fat, PathsIgnoreCaseAndPreferTheLiveFolder) {
     EXPECT_THAT(Names("BØGER/Inner/"), ElementsAre("new"));
     EXPECT_THAT(Names("Twin"), ElementsAre("new"));
     EXPECT_THAT(Names("file"), IsEmpty());
-    EXPECT_THAT(reports.Errors, ElementsAre(ErrorText(ErrorCode::NotFoundFat) + "  \\file"));
+    // The folder's ".." tells that its entry is another folder's.
+    EXPECT_THAT(reports.Errors, testing::Contains(testing::HasSubstr("its \"..\" entry gives cluster")));
+    EXPECT_THAT(reports.Errors, testing::Contains(ErrorText(ErrorCode::NotFoundFat) + "  \\file"));
 }
 
 TEST_F(Fat, AFolderMayHaveMoreThanAHundredClusters) {

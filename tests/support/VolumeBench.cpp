@@ -40,7 +40,7 @@ std::vector<TFsFindData> VolumeBench::List(std::string folder) {
     std::ranges::replace(folder, '/', '\\');
     std::vector<TFsFindData> entries;
     if (const auto path = volumes.ResolvePath(0, '\\' + folder)) {
-        FolderEntries listed(volumes, 0, *path, found);
+        FolderEntries listed(volumes, 0, *path, found, check.get());
         for (TFsFindData entry; listed.Next(entry);)
             entries.push_back(entry);
     }

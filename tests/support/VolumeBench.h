@@ -42,7 +42,7 @@ protected:
     Drives drives{host.System, host.Disks};
     TNerovate volumes{drives, host.Files, true};
 
-    /// As a job does before it opens anything. The bench's reads use the check from then on.
+    /// As a job does before it opens anything. The bench's listings and reads use the check from then on.
     void Check(bool wholeRoot) { check = volumes.CheckVolume(0, wholeRoot, found, {}); }
     std::unique_ptr<VolumeCheck> check;
 };

@@ -81,8 +81,6 @@ bool TFAT::LoadFatCopy(std::uint8_t copy) {
         copy = static_cast<std::uint8_t>(boot_->ActiveFat);
     fat_ = ReadFatCopy(copy);
     fatCopy_ = copy;
-    check_.reset();
-    EndJob();
     return true;
 }
 
@@ -118,12 +116,13 @@ FatTable TFAT::ReadFatCopy(std::uint8_t copy) {
     const std::uint64_t fatBytes = FatCopyBytes();
     const std::uint64_t start = FatCopyStart(copy);
     Bytes table(std::min(fatBytes, MaxFatBytes));
-    Findings found;
+    // A part of the table that cannot be read may hold the links of any file, so every job is told of it.
+    Findings& found = MountFindings();
     // In blocks, so that one bad sector does not have the whole table read again sector by sector.
     for (std::size_t done = 0; done < table.size(); done += FileReader::MinBlockSize) {
         const auto block = std::span(table).subspan(done, std::min(FileReader::MinBlockSize, table.size() - done));
         if (const auto error = Disk().ReadBytes(block, start + done, found))
-            ReportError(rmFAT, ErrorCode::Read, error, rlError);
+            found.Add(Findings::Unread, rmFAT, ErrorCode::Read, error);
     }
     LogLine(FormatText("Fat size: %d bytes", fatBytes));
     return {std::move(table), boot_->FatType(), boot_->CountOfClusters()};
@@ -137,34 +136,65 @@ std::uint32_t TFAT::FolderClusterLimit() const {
     return static_cast<std::uint32_t>(UnitsFor(MaxFolderBytes, GetClusterSize()));
 }
 
-std::unique_ptr<VolumeCheck> TFAT::RunCheck(bool wholeRoot, Findings& found, const CheckProgress& progress) {
-    inJob_ = true;
-    if (!check_) {
-        check_ = WalkVolume(progress, true);
-        unclaimed_.reset();
+/// What one job's look at the volume found, and the folders that it read for the job's own walk. It refers to the
+/// table that was loaded when it was made.
+class TFAT::JobCheck final : public VolumeCheck {
+public:
+    JobCheck(const FatTable& fat, std::uint32_t clusterBytes, std::uint32_t folderLimit)
+        : Check(fat, clusterBytes, folderLimit) {}
+
+    /// Reads a folder's chain as the check read it.
+    ChainCut Cut() const {
+        return [this](std::uint32_t first, std::uint32_t length) {
+            const auto cut = Cuts.find(first);
+            return cut != Cuts.end() ? cut->second : length;
+        };
     }
+    const KeptFolder* Find(std::int64_t dirId) const {
+        const auto kept = Kept.find(dirId);
+        return kept != Kept.end() ? &kept->second : nullptr;
+    }
+    void Keep(std::int64_t dirId, KeptFolder folder) {
+        const std::size_t bytes = folder.Data ? folder.Data->Entries.Data.size() : 0;
+        if (KeptBytes + bytes > MaxKeptFolderBytes && folder.Found.Empty())
+            return;
+        KeptBytes += bytes;
+        Kept.insert_or_assign(dirId, std::move(folder));
+    }
+
+    FatCheck Check;
+    /// By directory id.
+    std::unordered_map<std::int64_t, KeptFolder> Kept;
+    std::size_t KeptBytes = 0;
+    /// Where the check cut the chains of folders that share clusters with too many others, by first cluster.
+    std::unordered_map<std::uint32_t, std::uint32_t> Cuts;
+};
+
+const TFAT::JobCheck* TFAT::OwnCheck(const VolumeCheck* check) {
+    return dynamic_cast<const JobCheck*>(check);
+}
+
+std::unique_ptr<VolumeCheck> TFAT::RunCheck(bool wholeRoot, Findings& found, const CheckProgress& progress) {
+    std::unique_ptr<JobCheck> job = WalkVolume(progress, true);
     if (!wholeRoot)
-        return std::make_unique<VolumeCheck>();
-    const FatCheck::Verdict root = check_->RootVerdict();
+        return job;
+    const FatCheck::Verdict root = job->Check.RootVerdict();
     if (!root.Damage.empty())
         found.Add(Findings::Damage, rmFAT, ErrorCode::None, {}, root.Damage);
-    if (!unclaimed_)
-        unclaimed_ = UnclaimedText();
-    if (!unclaimed_->empty())
-        found.Add(Findings::Damage, rmFAT, ErrorCode::None, {}, *unclaimed_);
-    return std::make_unique<VolumeCheck>();
+    if (const std::string unclaimed = UnclaimedText(job->Check); !unclaimed.empty())
+        found.Add(Findings::Damage, rmFAT, ErrorCode::None, {}, unclaimed);
+    return job;
 }
 
-void TFAT::JudgeEntry(const TFsFindData& /*entry*/, Findings& /*found*/, const VolumeCheck& /*check*/) {}
-
-void TFAT::EndJob() {
-    kept_.clear();
-    keptBytes_ = 0;
-    inJob_ = false;
+void TFAT::JudgeEntry(const TFsFindData& entry, Findings& found, const VolumeCheck& check) {
+    // A folder's verdict comes with its listing.
+    const JobCheck* job = OwnCheck(&check);
+    if (job != nullptr && !entry.IsDeleted() && !entry.IsFolder() && !entry.IsDots())
+        ReportVerdict(entry.Ref(), Clusters().ClustersFor(entry.Size), job->Check, found);
 }
 
-std::string TFAT::UnclaimedText() {
-    FatCheck::Unclaimed unclaimed = check_->FindUnclaimed(MaxLooseFolders);
+std::string TFAT::UnclaimedText(const FatCheck& check) {
+    FatCheck::Unclaimed unclaimed = check.FindUnclaimed(MaxLooseFolders);
     // An empty folder whose entry is gone, as an interrupted rename or move can leave, has lost no file.
     for (const std::uint32_t cluster : unclaimed.Single)
         unclaimed.Clusters -= IsEmptyFolder(cluster) ? 1 : 0;
@@ -172,10 +202,10 @@ std::string TFAT::UnclaimedText() {
         return {};
     // Nothing tells in which folder the names were.
     std::string folders;
-    for (const std::string& folder : check_->FolderPaths(MaxFoldersNamed))
+    for (const std::string& folder : check.FolderPaths(MaxFoldersNamed))
         folders.append(folders.empty() ? "" : ", ").append(folder);
-    if (check_->FolderCount() > MaxFoldersNamed)
-        folders.append(FormatText(" and %d more", check_->FolderCount() - MaxFoldersNamed));
+    if (check.FolderCount() > MaxFoldersNamed)
+        folders.append(FormatText(" and %d more", check.FolderCount() - MaxFoldersNamed));
     const auto size = [&](std::uint64_t clusters) {
         return FormatSize(static_cast<std::int64_t>(clusters * GetClusterSize()));
     };
@@ -196,22 +226,25 @@ bool TFAT::IsEmptyFolder(std::uint32_t cluster) {
            HoldsOnlyItsDots(data);
 }
 
-/// Walks the live folders as a file-system checker does, by the rule of every job's walk. What it meets there is told
-/// when a job meets it.
-std::unique_ptr<FatCheck> TFAT::WalkVolume(const CheckProgress& progress, bool keep) {
-    auto check = std::make_unique<FatCheck>(fat_, GetClusterSize(), FolderClusterLimit());
-    cutFolders_.clear();
-    checking_ = true;
-    // A stop unwinds through here.
-    struct Done {
-        TFAT& Reader;
-        ~Done() {
-            Reader.checking_ = false;
-            Reader.folderClaims_.clear();
+/// Walks the live folders by the rule of every job's walk. What it meets there is told when a job meets it.
+std::unique_ptr<TFAT::JobCheck> TFAT::WalkVolume(const CheckProgress& progress, bool keep) {
+    auto job = std::make_unique<JobCheck>(fat_, GetClusterSize(), FolderClusterLimit());
+    FatCheck& check = job->Check;
+    // Of a few cross-linked folders any may be the true owner, so each gets the clusters that they share, up to a
+    // bound on how many folders have had each cluster in their chain.
+    std::unordered_map<std::uint32_t, std::uint8_t> folderClaims;
+    const ChainCut cut = [&](std::uint32_t first, std::uint32_t length) {
+        std::uint32_t cluster = first;
+        for (std::uint32_t i = 0; i < length; ++i, cluster = fat_.GetFatEntry(cluster)) {
+            if (std::uint8_t& claims = folderClaims[cluster]; claims < MaxFoldersOfCluster)
+                ++claims;
+            else
+                return job->Cuts[first] = i;
         }
-    } done{*this};
+        return length;
+    };
     if (boot_->FatType() == fkFat32)
-        check->ClaimRoot(boot_->RootCluster);
+        check.ClaimRoot(boot_->RootCluster);
     std::vector<std::pair<EntryRef, std::uint32_t>> pending{{EntryRef{RootDirId()}, FatCheck::Root}};
     std::size_t folders = 0;
     while (!pending.empty()) {
@@ -221,17 +254,17 @@ std::unique_ptr<FatCheck> TFAT::WalkVolume(const CheckProgress& progress, bool k
         const auto [ref, number] = pending.back();
         pending.pop_back();
         KeptFolder kept;
-        kept.Data = ReadFolder(ref, kept.Found);
-        check->BeginFolder(number);
+        kept.Data = ReadFolder(ref, kept.Found, cut);
+        check.BeginFolder(number);
         if (kept.Data)
-            CheckFolder(*kept.Data, *check, pending);
+            CheckFolder(*kept.Data, check, pending);
         if (keep)
-            Keep(ref.FileId, std::move(kept));
+            job->Keep(ref.FileId, std::move(kept));
     }
     if (boot_->MirroredFats)
-        CompareFatCopy(fatCopy_ == 0 ? 1 : 0, *check, progress, folders);
-    check->Finish();
-    return check;
+        CompareFatCopy(fatCopy_ == 0 ? 1 : 0, check, progress, folders);
+    check.Finish();
+    return job;
 }
 
 /// Hands the check the live entries of one folder, and those behind its end, and adds the folders to walk to `pending`.
@@ -277,27 +310,21 @@ void TFAT::CheckFolder(const FolderData& data, FatCheck& check,
         check.MarkFolderFault(GoneName(name));
 }
 
-void TFAT::Keep(std::int64_t dirId, KeptFolder folder) {
-    const std::size_t bytes = folder.Data ? folder.Data->Entries.Data.size() : 0;
-    if (keptBytes_ + bytes > MaxKeptFolderBytes && folder.Found.Empty())
-        return;
-    keptBytes_ += bytes;
-    kept_.insert_or_assign(dirId, std::move(folder));
-}
-
 TFsFileHandle TFAT::OpenFile(TFatReadMode mode, const EntryRef& file, std::uint64_t size, Findings& found,
-                             const VolumeCheck* /*check*/) {
+                             const VolumeCheck* check) {
     const auto first = static_cast<std::uint32_t>(file.FileId);
     const std::uint32_t needed = Clusters().ClustersFor(size);
-    // A job has checked the volume inside its stop; any other caller waits for it here.
-    if (!check_)
-        check_ = WalkVolume({}, false);
+    // A job has checked the volume inside its stop; any other caller waits for a look of its own here.
+    std::unique_ptr<JobCheck> own;
+    const JobCheck* job = OwnCheck(check);
+    if (job == nullptr)
+        job = (own = WalkVolume({}, false)).get();
     if (mode == frmChain && !file.Deleted)
-        return std::make_unique<TFatFile>(Clusters(), PlanLiveFile(file, needed, found), size, found);
+        return std::make_unique<TFatFile>(Clusters(), PlanLiveFile(file, needed, job->Check, found), size, found);
 
     // Deleting a file clears its chain, so all that is left to go by is that files tend to lie in one piece, in
     // clusters that no live file has taken since.
-    const auto taken = [&](std::uint32_t cluster) { return mode == frmChain && check_->IsClaimed(cluster); };
+    const auto taken = [&](std::uint32_t cluster) { return mode == frmChain && job->Check.IsClaimed(cluster); };
     ClusterRuns runs =
         mode == frmFreeClusters ? FreeRuns(fat_, first, needed) : ConsecutiveRuns(fat_, first, needed, taken);
     // Nothing is promised of a file read other than by its chain, so what it lacks is no error.
@@ -315,9 +342,9 @@ TFsFileHandle TFAT::OpenFile(TFatReadMode mode, const EntryRef& file, std::uint6
 /// A saved file never holds more than the clusters that its chain has, so that foreign entries of any size cannot fill
 /// the disk that it is saved to. A free entry in the chain leads on to the next cluster, and so to the rest of the
 /// chain where that lies on from there.
-ClusterRuns TFAT::PlanLiveFile(const EntryRef& file, std::uint32_t needed, Findings& found) {
+ClusterRuns TFAT::PlanLiveFile(const EntryRef& file, std::uint32_t needed, const FatCheck& check, Findings& found) {
     const auto first = static_cast<std::uint32_t>(file.FileId);
-    const auto verdict = ReportVerdict(file, needed, found);
+    const auto verdict = ReportVerdict(file, needed, check, found);
     const ChainFit fit = FitChain(fat_, first, needed, needed);
     ClusterRuns runs = ChainRuns(fat_, first, fit.Length);
     if (verdict && verdict->TailLength > 0 && fit.Fault == ChainFit::MeetsFree) {
@@ -330,12 +357,12 @@ ClusterRuns TFAT::PlanLiveFile(const EntryRef& file, std::uint32_t needed, Findi
 /// What the check found of a live entry. One that the walk never met, in a folder that it could not read, is judged by
 /// its chain alone, which a folder's listing tells of itself.
 std::optional<FatCheck::Verdict> TFAT::ReportVerdict(const EntryRef& entry, std::optional<std::uint32_t> needed,
-                                                     Findings& found) {
-    std::optional<FatCheck::Verdict> verdict = check_ ? check_->VerdictOf(entry.Place) : std::nullopt;
+                                                     const FatCheck& check, Findings& found) {
+    std::optional<FatCheck::Verdict> verdict = check.VerdictOf(entry.Place);
     std::string damage;
     if (verdict)
         damage = verdict->Damage;
-    else if (check_ && !check_->Complete())
+    else if (!check.Complete())
         damage = FatCheck::UncheckedText;
     else if (needed)
         damage = FitChain(fat_, static_cast<std::uint32_t>(entry.FileId), needed, *needed).Text(needed);
@@ -349,20 +376,31 @@ std::optional<FatCheck::Verdict> TFAT::ReportVerdict(const EntryRef& entry, std:
     return verdict;
 }
 
-TFsDirHandle TFAT::FindFirstByRef(TFsFindData& rec, const EntryRef& folder, Findings& found,
-                                  const VolumeCheck* /*check*/) {
+TFsDirHandle TFAT::FindFirstByRef(TFsFindData& rec, const EntryRef& folder, Findings& found, const VolumeCheck* check) {
+    if (LeadsToRoot(folder)) {
+        found.Add(Findings::Damage, rmFAT, ErrorCode::None, {},
+                  FormatText("Folder is damaged: its entry leads to the root, at cluster %d", folder.FileId));
+        return nullptr;
+    }
+    const JobCheck* job = OwnCheck(check);
+    const KeptFolder* kept = job != nullptr && !folder.Deleted ? job->Find(folder.FileId) : nullptr;
     std::optional<FolderData> data;
-    if (const auto kept = kept_.find(folder.FileId); kept != kept_.end() && !folder.Deleted) {
-        kept->second.Found.PassTo(found);
-        data = kept->second.Data;
+    if (kept != nullptr) {
+        kept->Found.PassTo(found);
+        data = kept->Data;
     } else {
-        data = ReadFolder(folder, found);
+        data = ReadFolder(folder, found, job != nullptr ? job->Cut() : ChainCut());
     }
     if (!data)
         return nullptr;
-    if (check_ && !folder.Deleted && folder.FileId != RootDirId())
-        ReportVerdict(folder, std::nullopt, found);
+    if (job != nullptr && !folder.Deleted && folder.FileId != RootDirId())
+        ReportVerdict(folder, std::nullopt, job->Check, found);
     return MakeHandle(rec, std::move(*data));
+}
+
+bool TFAT::LeadsToRoot(const EntryRef& folder) const {
+    const bool rootCluster = boot_->FatType() == fkFat32 && folder.FileId == boot_->RootCluster;
+    return folder.Place != 0 && !folder.Deleted && (folder.FileId == RootDirId() || rootCluster);
 }
 
 std::unique_ptr<TFatDirHandle> TFAT::MakeHandle(TFsFindData& rec, FolderData data) {
@@ -373,24 +411,28 @@ std::unique_ptr<TFatDirHandle> TFAT::MakeHandle(TFsFindData& rec, FolderData dat
                                            data.Deleted);
 }
 
-std::optional<TFAT::FolderData> TFAT::ReadFolder(const EntryRef& folder, Findings& found) {
+std::optional<TFAT::FolderData> TFAT::ReadFolder(const EntryRef& folder, Findings& found, const ChainCut& cut) {
     Findings own = Findings::Within(found);
     std::optional<FolderData> data;
-    if (folder.FileId == RootDirId())
-        data = ReadRoot(own);
+    if (folder.FileId == RootDirId() && folder.Place == 0)
+        data = ReadRoot(own, cut);
     else
-        data = folder.Deleted ? ReadDeletedFolder(folder.FileId, own) : ReadLiveFolder(folder.FileId, own);
+        data = folder.Deleted ? ReadDeletedFolder(folder, own, cut) : ReadLiveFolder(folder, own, cut);
     if (!data)
         return std::nullopt;
-    if (const std::size_t foreign = KeepSectorsWithEntries(data->Entries, own.Spoilt()); foreign > 0)
+    // Zeros where sectors could not be read would pass for the folder's end, and so would zeros in place of the first
+    // sector of a subfolder, which always holds the folder's own two entries.
+    const bool dropEmpty =
+        own.Saw(Findings::Unread) || (data->DirId != RootDirId() && !BeginsWithDots(data->Entries.Data));
+    if (const std::size_t foreign = KeepSectorsWithEntries(data->Entries, dropEmpty); foreign > 0)
         own.Add(data->Deleted ? Findings::Doubt : Findings::Damage, rmFAT, ErrorCode::None, {},
                 FormatText("Folder is damaged: %d of its sectors hold something other than folder entries", foreign));
     return data;
 }
 
-std::optional<TFAT::FolderData> TFAT::ReadRoot(Findings& found) {
+std::optional<TFAT::FolderData> TFAT::ReadRoot(Findings& found, const ChainCut& cut) {
     if (boot_->FatType() == fkFat32)
-        return FolderData{ReadFolderChain(boot_->RootCluster, found), boot_->RootCluster, RootDirId()};
+        return FolderData{ReadFolderChain(boot_->RootCluster, found, cut), boot_->RootCluster, RootDirId()};
 
     const std::uint64_t sector = boot_->FirstDataSector() - boot_->RootDirSectors();
     Bytes entries(std::size_t{boot_->RootDirSectors()} * boot_->BytesPerSector);
@@ -403,18 +445,42 @@ std::optional<TFAT::FolderData> TFAT::ReadRoot(Findings& found) {
     return FolderData{std::move(root), static_cast<std::int64_t>(sector), RootDirId()};
 }
 
-TFAT::FolderData TFAT::ReadLiveFolder(std::int64_t dirId, Findings& found) {
-    FolderBytes entries = ReadFolderChain(static_cast<std::uint32_t>(dirId), found);
-    if (!BeginsWithDots(entries.Data))
+/// A folder begins with its own two entries, which say where it lies and where the folder above it does: a sound
+/// folder written to the wrong place betrays itself by them.
+TFAT::FolderData TFAT::ReadLiveFolder(const EntryRef& folder, Findings& found, const ChainCut& cut) {
+    const std::int64_t dirId = folder.FileId;
+    FolderBytes entries = ReadFolderChain(static_cast<std::uint32_t>(dirId), found, cut);
+    const ByteView view(entries.Data);
+    if (!BeginsWithDots(view)) {
         found.Add(Findings::Damage, rmFAT, ErrorCode::None, {}, "Invalid dir");
+    } else {
+        const bool wide = boot_->FatType() == fkFat32;
+        const auto clusterAt = [&](std::size_t entry) {
+            const std::uint32_t high = wide ? view.U16(entry + 20) : 0;
+            return std::int64_t{high} << 16 | view.U16(entry + 26);
+        };
+        const std::int64_t self = clusterAt(0);
+        const std::int64_t parent = clusterAt(FatEntryBytes);
+        // A folder in the root names the root 0, though some systems give the FAT32 root's cluster.
+        const bool parentFits = folder.Folder == NoDirId || parent == folder.Folder ||
+                                (folder.Folder == RootDirId() && wide && parent == boot_->RootCluster);
+        if (self != dirId)
+            found.Add(Findings::Damage, rmFAT, ErrorCode::None, {},
+                      FormatText("Folder is damaged: its \".\" entry gives cluster %d, not its own %d", self, dirId));
+        if (!parentFits)
+            found.Add(Findings::Damage, rmFAT, ErrorCode::None, {},
+                      FormatText("Folder is damaged: its \"..\" entry gives cluster %d, not %d of the folder above it",
+                                 parent, folder.Folder));
+    }
     return {std::move(entries), dirId, dirId};
 }
 
-TFAT::FolderData TFAT::ReadDeletedFolder(std::int64_t dirId, Findings& found) {
+TFAT::FolderData TFAT::ReadDeletedFolder(const EntryRef& folder, Findings& found, const ChainCut& cut) {
+    const std::int64_t dirId = folder.FileId;
     const auto cluster = static_cast<std::uint32_t>(dirId);
     if (IsDirectoryCluster(cluster))
         return fat_.IsClusterFree(cluster) ? FolderData{ReadFreedClusters(cluster, 1, found), dirId, dirId, true}
-                                           : ReadLiveFolder(dirId, found);
+                                           : ReadLiveFolder(folder, found, cut);
     LogLine("Invalid dir");
     const auto lost = FatAdvSearchEnabled ? FindLostFolder(cluster) : std::nullopt;
     if (!lost)
@@ -426,31 +492,20 @@ TFAT::FolderData TFAT::ReadDeletedFolder(std::int64_t dirId, Findings& found) {
 
 /// Along the chain as far as it fits, whatever other folders it runs into: what a listing shows depends on nothing
 /// that was opened before.
-FolderBytes TFAT::ReadFolderChain(std::uint32_t first, Findings& found) {
+FolderBytes TFAT::ReadFolderChain(std::uint32_t first, Findings& found, const ChainCut& cut) {
     const ChainFit fit = FitChain(fat_, first, std::nullopt, FolderClusterLimit());
     if (fit.Fault != ChainFit::Fits)
         found.Add(Findings::Damage, rmFAT, ErrorCode::None, {}, "Folder is damaged: " + fit.Text(std::nullopt));
-    std::uint32_t length = fit.Length;
-    std::uint32_t cluster = first;
-    if (checking_) {
-        for (std::uint32_t i = 0; i < fit.Length; ++i, cluster = fat_.GetFatEntry(cluster)) {
-            if (std::uint8_t& claims = folderClaims_[cluster]; claims < MaxFoldersOfCluster) {
-                ++claims;
-            } else {
-                cutFolders_[first] = length = i;
-                break;
-            }
-        }
-    } else if (const auto cut = cutFolders_.find(first); inJob_ && cut != cutFolders_.end()) {
-        length = cut->second;
+    const std::uint32_t length = cut ? cut(first, fit.Length) : fit.Length;
+    if (length < fit.Length) {
+        std::uint32_t cluster = first;
         for (std::uint32_t i = 0; i < length; ++i)
             cluster = fat_.GetFatEntry(cluster);
-    }
-    if (length < fit.Length)
         found.Add(Findings::Damage, rmFAT, ErrorCode::None, {},
                   FormatText("Folder is damaged: more than %d folders share cluster %d of its chain, which is left "
                              "out with the rest",
                              MaxFoldersOfCluster, cluster));
+    }
     return ReadRuns(ChainRuns(fat_, first, length), found);
 }
 

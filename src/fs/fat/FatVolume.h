@@ -45,6 +45,9 @@ private:
         std::optional<FolderData> Data;
         Findings Found = Findings::Held();
     };
+    /// Says how many of the `length` clusters that fit the chain of a folder from `first` are read. Outside a job, all.
+    using ChainCut = std::function<std::uint32_t(std::uint32_t first, std::uint32_t length)>;
+    class JobCheck;
 
     bool LoadFatCopy(std::uint8_t copy);
     FatTable ReadFatCopy(std::uint8_t copy);
@@ -52,49 +55,38 @@ private:
     std::uint64_t FatCopyStart(std::uint8_t copy) const;
     FatClusters Clusters();
     std::uint32_t FolderClusterLimit() const;
+    /// Null for a check that some other reader made.
+    static const JobCheck* OwnCheck(const VolumeCheck* check);
 
     /// Empty when nothing of it can be read.
-    std::optional<FolderData> ReadFolder(const EntryRef& folder, Findings& found);
-    std::optional<FolderData> ReadRoot(Findings& found);
-    FolderData ReadLiveFolder(std::int64_t dirId, Findings& found);
-    FolderData ReadDeletedFolder(std::int64_t dirId, Findings& found);
-    FolderBytes ReadFolderChain(std::uint32_t first, Findings& found);
+    std::optional<FolderData> ReadFolder(const EntryRef& folder, Findings& found, const ChainCut& cut);
+    std::optional<FolderData> ReadRoot(Findings& found, const ChainCut& cut);
+    FolderData ReadLiveFolder(const EntryRef& folder, Findings& found, const ChainCut& cut);
+    FolderData ReadDeletedFolder(const EntryRef& folder, Findings& found, const ChainCut& cut);
+    FolderBytes ReadFolderChain(std::uint32_t first, Findings& found, const ChainCut& cut);
     FolderBytes ReadRuns(const ClusterRuns& runs, Findings& found);
+    /// Whether an entry that is no deleted one leads to the root, which has no entry and is entered only as the root.
+    bool LeadsToRoot(const EntryRef& folder) const;
     bool IsDirectoryCluster(std::uint32_t cluster);
     std::optional<std::uint32_t> FindLostFolder(std::uint32_t cluster);
     FolderBytes ReadFreedClusters(std::uint32_t first, std::uint32_t limit, Findings& found);
     std::unique_ptr<TFatDirHandle> MakeHandle(TFsFindData& rec, FolderData data);
 
-    /// `keep` holds what it reads for the job's own walk.
-    std::unique_ptr<FatCheck> WalkVolume(const CheckProgress& progress, bool keep);
-    void EndJob();
+    /// Walks the live folders as a file-system checker does. With `keep`, what it reads is kept for the job's walk.
+    std::unique_ptr<JobCheck> WalkVolume(const CheckProgress& progress, bool keep);
     void CheckFolder(const FolderData& data, FatCheck& check, std::vector<std::pair<EntryRef, std::uint32_t>>& pending);
-    void Keep(std::int64_t dirId, KeptFolder folder);
     void CompareFatCopy(std::uint8_t copy, FatCheck& check, const CheckProgress& progress, std::size_t folders);
-    std::string UnclaimedText();
+    std::string UnclaimedText(const FatCheck& check);
     bool IsEmptyFolder(std::uint32_t cluster);
-    ClusterRuns PlanLiveFile(const EntryRef& file, std::uint32_t needed, Findings& found);
+    ClusterRuns PlanLiveFile(const EntryRef& file, std::uint32_t needed, const FatCheck& check, Findings& found);
     /// `needed` is a file's count of clusters; folders have none. Returns what the check found of the entry.
     std::optional<FatCheck::Verdict> ReportVerdict(const EntryRef& entry, std::optional<std::uint32_t> needed,
-                                                   Findings& found);
+                                                   const FatCheck& check, Findings& found);
 
     /// Set by a successful `Mount`.
     std::optional<FatParameters> boot_;
     FatTable fat_;
     std::uint8_t fatCopy_ = 0;
-    /// Made by the first job that needs it, for the table as it is loaded.
-    std::unique_ptr<FatCheck> check_;
-    std::optional<std::string> unclaimed_;
-    /// By directory id, for the job that ran the check.
-    std::unordered_map<std::int64_t, KeptFolder> kept_;
-    std::size_t keptBytes_ = 0;
-    /// While the check walks: how many folders have had each cluster in their chain.
-    std::unordered_map<std::uint32_t, std::uint8_t> folderClaims_;
-    bool checking_ = false;
-    /// Where the check cut the chains of folders that share clusters with too many others, by first cluster. A job's
-    /// walk reads them as the check did; a listing outside a job reads them whole.
-    std::unordered_map<std::uint32_t, std::uint32_t> cutFolders_;
-    bool inJob_ = false;
 };
 
 } // namespace partiscope

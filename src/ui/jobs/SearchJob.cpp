@@ -49,8 +49,12 @@ void SearchJob::Walk(const ListingFilter& filter) {
 
 void SearchJob::SearchEntry(const TFsFindData& entry) {
     // The text comes last, because it means reading the file.
-    if (masks_.Matches(entry.FileName) && SearchMatchAttributes(entry.Attributes) && SearchMatchSize(entry.Size) &&
-        SearchMatchDate(entry) && SearchTextInFile(entry))
+    const bool matches = masks_.Matches(entry.FileName) && SearchMatchAttributes(entry.Attributes) &&
+                         SearchMatchSize(entry.Size) && SearchMatchDate(entry);
+    // A file that is not read is still named where the check doubts it, as a save of the folder names it.
+    if (!(matches && finder_ && !entry.IsFolder()) && walk_.Checked() != nullptr)
+        volumes_.JudgeEntry(partition_, entry, found_, *walk_.Checked());
+    if (matches && SearchTextInFile(entry))
         AddHit(entry);
 
     const bool entered = entry.IsFolder() && criteria_.LookSubDirs && walk_.Enter(entry);

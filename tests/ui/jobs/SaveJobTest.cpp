@@ -49,7 +49,7 @@ protected:
             std::size_t at = fat.OffsetOfCluster(cluster);
             fat.SetLink(cluster, 0xFFFF);
             fat.PutEntry(at, ".          ", faDirectory, cluster);
-            fat.PutEntry(at += 32, "..         ", faDirectory, cluster - 1);
+            fat.PutEntry(at += 32, "..         ", faDirectory, cluster == top ? 0 : cluster - 1);
             if (cluster == top + depth) {
                 fat.PutEntry(at + 32, "END        ", faArchive, 0);
                 break;

@@ -69,6 +69,18 @@ TEST_F(Search, AFileReadWholeButDoubtedByTheVolumeIsNamedInWordsOfItsOwn) {
     EXPECT_EQ(reports.Count("Searched in full, but the volume shows that it may not be right: \\AAA"), 2);
 }
 
+TEST_F(Search, NamesTheFilesThatASaveOfTheFolderNames) {
+    FatEditor fat(image.Add("DOCS/Long name.txt", "long").Add("DOCS/OTHER", "other"));
+    PokeText(fat.Data, fat.EntryOf("LONGNA~1TXT"), "LONGNB");
+    ASSERT_TRUE(Open(fat.Data));
+    for (const auto& [mask, hits] : {std::pair{"OTHER", 1U}, std::pair{"none", 0U}}) {
+        SCOPED_TRACE(mask);
+        reports.Errors.clear();
+        EXPECT_EQ(Find({.Mask = mask}).size(), hits);
+        EXPECT_THAT(reports.Errors, testing::Contains(testing::HasSubstr(R"(\DOCS\LONGNB~1.TXT is damaged)")));
+    }
+}
+
 TEST_F(Search, AppliesEachCriterion) {
     const sys_days early = year(1995) / 6 / 1;
     image.Add("OLD.TXT", "ten bytes.", early).Add("BARE.DOC", "Цены").Add("SUB/BIG.TXT", WithNeedle(900, 894));
