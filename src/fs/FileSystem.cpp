@@ -25,9 +25,9 @@ TFsDirHandle FileSystem::FindFirst(const FolderPath& path, TFsFindData& rec, Fin
     return FindFirstByRef(rec, path.IsRoot() ? EntryRef{RootDirId()} : path.Ref(), found, check);
 }
 
-std::unique_ptr<VolumeCheck> FileSystem::CheckVolume(bool wholeRoot, Findings& found, const CheckProgress& progress) {
+std::unique_ptr<VolumeCheck> FileSystem::CheckVolume(Findings& found, const CheckProgress& progress) {
     mountFound_.PassTo(found);
-    return RunCheck(wholeRoot, found, progress);
+    return RunCheck(progress);
 }
 
 std::optional<FolderPath> FileSystem::ResolvePath(std::string_view path) {

@@ -94,9 +94,11 @@ public:
     /// Done once by a save or a search, inside its stop, before it opens anything; a listing does not wait for it.
     /// What mounting found of the whole volume goes to `found` first. A reader that must see the whole volume to vouch
     /// for a file or folder then looks at it, and the result tells the findings of each open that is handed it what it
-    /// found of that file or folder. With `wholeRoot`, the job takes in everything, and is told now of what has no
-    /// name to be told by. Never null.
-    std::unique_ptr<VolumeCheck> CheckVolume(bool wholeRoot, Findings& found, const CheckProgress& progress);
+    /// found of that file or folder. Never null.
+    std::unique_ptr<VolumeCheck> CheckVolume(Findings& found, const CheckProgress& progress);
+    /// Tells a job that takes in everything of what has no file or folder to be told by, such as names that are
+    /// missing.
+    virtual void JudgeWholeRoot(const VolumeCheck& /*check*/, Findings& /*found*/) {}
 
     /// `size` is that of the directory entry; only FAT has no other.
     virtual TFsFileHandle OpenFile(TFatReadMode mode, const EntryRef& file, std::uint64_t size, Findings& found,
@@ -117,8 +119,7 @@ protected:
     static TFsFindData OwnRecord() { return {.FileName = "..", .Attributes = faDirectory}; }
 
     /// What a look at the whole volume finds, by the reader's own rules; by default, nothing.
-    virtual std::unique_ptr<VolumeCheck> RunCheck(bool /*wholeRoot*/, Findings& /*found*/,
-                                                  const CheckProgress& /*progress*/) {
+    virtual std::unique_ptr<VolumeCheck> RunCheck(const CheckProgress& /*progress*/) {
         return std::make_unique<VolumeCheck>();
     }
     /// What mounting found that concerns the whole volume, such as a part of a table that could not be read. It is

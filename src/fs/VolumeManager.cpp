@@ -113,10 +113,14 @@ TFsFileHandle TNerovate::OpenFile(int index, TFatReadMode mode, const TFsFindDat
     return volume != nullptr ? volume->OpenFile(mode, entry.Ref(), entry.Size, found, check) : nullptr;
 }
 
-std::unique_ptr<VolumeCheck> TNerovate::CheckVolume(int index, bool wholeRoot, Findings& found,
-                                                    const CheckProgress& progress) {
+std::unique_ptr<VolumeCheck> TNerovate::CheckVolume(int index, Findings& found, const CheckProgress& progress) {
     FileSystem* volume = FindVolume(index);
-    return volume != nullptr ? volume->CheckVolume(wholeRoot, found, progress) : nullptr;
+    return volume != nullptr ? volume->CheckVolume(found, progress) : nullptr;
+}
+
+void TNerovate::JudgeWholeRoot(int index, const VolumeCheck& check, Findings& found) {
+    if (FileSystem* volume = FindVolume(index))
+        volume->JudgeWholeRoot(check, found);
 }
 
 void TNerovate::JudgeEntry(int index, const TFsFindData& entry, Findings& found, const VolumeCheck& check) {

@@ -41,8 +41,9 @@ public:
     TFsFileHandle OpenFile(int index, TFatReadMode mode, const TFsFindData& entry, Findings& found,
                            const VolumeCheck* check = nullptr);
     /// Null when the volume is not open.
-    std::unique_ptr<VolumeCheck> CheckVolume(int index, bool wholeRoot, Findings& found, const CheckProgress& progress);
+    std::unique_ptr<VolumeCheck> CheckVolume(int index, Findings& found, const CheckProgress& progress);
     void JudgeEntry(int index, const TFsFindData& entry, Findings& found, const VolumeCheck& check);
+    void JudgeWholeRoot(int index, const VolumeCheck& check, Findings& found);
 
     bool CreateImage(const ImageRequest& request) { return WriteImage(drives_, files_, table_, request, OnProgress); }
 

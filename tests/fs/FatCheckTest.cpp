@@ -347,7 +347,7 @@ TEST_F(FatChecks, APartOfTheTableThatCannotBeReadReachesEveryJob) {
     EXPECT_FALSE(found.Spoilt());
     for (int job = 1; job <= 2; ++job) {
         Findings own;
-        const auto jobCheck = volumes.CheckVolume(0, false, own, {});
+        const auto jobCheck = volumes.CheckVolume(0, own, {});
         EXPECT_TRUE(own.Saw(Findings::Unread)) << job;
     }
 }

@@ -83,7 +83,8 @@ void MountedImage::WalkVolume(int partition, std::initializer_list<TFatReadMode>
     Findings found;
     JobChecks checks(volumes_, found, {});
     FolderWalk walk(volumes_, partition, found, checks);
-    walk.Check(true);
+    walk.Check();
+    checks.TakeInRoot(partition);
     TFsFindData entry;
     if (!walk.Begin(FolderPath(), entry))
         return;

@@ -43,7 +43,11 @@ protected:
     TNerovate volumes{drives, host.Files, true};
 
     /// As a job does before it opens anything. The bench's listings and reads use the check from then on.
-    void Check(bool wholeRoot) { check = volumes.CheckVolume(0, wholeRoot, found, {}); }
+    void Check(bool wholeRoot) {
+        check = volumes.CheckVolume(0, found, {});
+        if (wholeRoot)
+            volumes.JudgeWholeRoot(0, *check, found);
+    }
     std::unique_ptr<VolumeCheck> check;
 };
 

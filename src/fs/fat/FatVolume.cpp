@@ -174,16 +174,19 @@ const TFAT::JobCheck* TFAT::OwnCheck(const VolumeCheck* check) {
     return dynamic_cast<const JobCheck*>(check);
 }
 
-std::unique_ptr<VolumeCheck> TFAT::RunCheck(bool wholeRoot, Findings& found, const CheckProgress& progress) {
-    std::unique_ptr<JobCheck> job = WalkVolume(progress, true);
-    if (!wholeRoot)
-        return job;
+std::unique_ptr<VolumeCheck> TFAT::RunCheck(const CheckProgress& progress) {
+    return WalkVolume(progress, true);
+}
+
+void TFAT::JudgeWholeRoot(const VolumeCheck& check, Findings& found) {
+    const JobCheck* job = OwnCheck(&check);
+    if (job == nullptr)
+        return;
     const FatCheck::Verdict root = job->Check.RootVerdict();
     if (!root.Damage.empty())
         found.Add(Findings::Damage, rmFAT, ErrorCode::None, {}, root.Damage);
     if (const std::string unclaimed = UnclaimedText(job->Check); !unclaimed.empty())
         found.Add(Findings::Damage, rmFAT, ErrorCode::None, {}, unclaimed);
-    return job;
 }
 
 void TFAT::JudgeEntry(const TFsFindData& entry, Findings& found, const VolumeCheck& check) {

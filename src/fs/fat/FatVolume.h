@@ -28,9 +28,10 @@ public:
     TFsFileHandle OpenFile(TFatReadMode mode, const EntryRef& file, std::uint64_t size, Findings& found,
                            const VolumeCheck* check) override;
     void JudgeEntry(const TFsFindData& entry, Findings& found, const VolumeCheck& check) override;
+    void JudgeWholeRoot(const VolumeCheck& check, Findings& found) override;
 
 protected:
-    std::unique_ptr<VolumeCheck> RunCheck(bool wholeRoot, Findings& found, const CheckProgress& progress) override;
+    std::unique_ptr<VolumeCheck> RunCheck(const CheckProgress& progress) override;
 
 private:
     struct FolderData {

@@ -19,19 +19,25 @@ std::string CheckingText(std::size_t folders) {
 JobChecks::JobChecks(TNerovate& volumes, Findings& job, CheckProgress progress)
     : volumes_(volumes), job_(job), progress_(std::move(progress)) {}
 
-const VolumeCheck* JobChecks::Of(int partition, bool wholeRoot) {
+const VolumeCheck* JobChecks::Of(int partition) {
     auto found = checks_.find(partition);
     if (found == checks_.end())
-        found = checks_.emplace(partition, volumes_.CheckVolume(partition, wholeRoot, job_, progress_)).first;
-    return found->second.get();
+        found = checks_.emplace(partition, Check{volumes_.CheckVolume(partition, job_, progress_)}).first;
+    return found->second.Made.get();
+}
+
+void JobChecks::TakeInRoot(int partition) {
+    const VolumeCheck* check = Of(partition);
+    if (check != nullptr && !std::exchange(checks_[partition].WholeRoot, true))
+        volumes_.JudgeWholeRoot(partition, *check, job_);
 }
 
 FolderWalk::FolderWalk(TNerovate& volumes, int partition, Findings& job, JobChecks& checks)
     : volumes_(volumes), partition_(partition), job_(job), checks_(checks), root_(RootOf(volumes, partition)),
       visits_(root_) {}
 
-void FolderWalk::Check(bool wholeRoot) {
-    check_ = checks_.Of(partition_, wholeRoot);
+void FolderWalk::Check() {
+    check_ = checks_.Of(partition_);
 }
 
 bool FolderWalk::Begin(const FolderPath& folder, TFsFindData& own) {

@@ -16,15 +16,21 @@ public:
     /// What the checks find goes to `job`, and `progress` is told how far each has come.
     JobChecks(TNerovate& volumes, Findings& job, CheckProgress progress);
 
-    /// Has the volume looked at as a whole the first time it is asked for, when `wholeRoot` says whether the job takes
-    /// in all of its root. Null when the volume is not open.
-    const VolumeCheck* Of(int partition, bool wholeRoot = false);
+    /// Has the volume looked at as a whole the first time it is asked for. Null when the volume is not open.
+    const VolumeCheck* Of(int partition);
+    /// Says that the job takes in all of the root, once for each partition.
+    void TakeInRoot(int partition);
 
 private:
+    struct Check {
+        std::unique_ptr<VolumeCheck> Made;
+        bool WholeRoot = false;
+    };
+
     TNerovate& volumes_;
     Findings& job_;
     CheckProgress progress_;
-    std::map<int, std::unique_ptr<VolumeCheck>> checks_;
+    std::map<int, Check> checks_;
 };
 
 /// Walks folders depth first without recursion, by the volume's one rule of which folders to enter, and names in a
@@ -34,9 +40,8 @@ public:
     /// What the reading finds goes to `job`, and a finding of the walk itself too.
     FolderWalk(TNerovate& volumes, int partition, Findings& job, JobChecks& checks);
 
-    /// Has the volume looked at as a whole, as it must be before anything is opened. `wholeRoot` says that the job
-    /// takes in all of the root.
-    void Check(bool wholeRoot);
+    /// Has the volume looked at as a whole, as it must be before anything is opened.
+    void Check();
     /// Null before `Check`.
     const VolumeCheck* Checked() const { return check_; }
     /// Starts in a folder, whose own record goes to `own`.

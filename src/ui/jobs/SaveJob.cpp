@@ -82,12 +82,14 @@ bool SaveJob::SaveSelected(const std::vector<TFsFindData>& entries, int partitio
 
     const bool finished = stop_.Run([&] {
         FolderWalk listed(volumes_, partition, found_, checks_);
-        listed.Check(TakesInRoot(entries, partition));
+        listed.Check();
+        if (TakesInRoot(entries, partition))
+            checks_.TakeInRoot(partition);
         for (const TFsFindData& entry : entries) {
             if (entry.IsSearchHit()) {
                 // One hit can lie inside another, which a shared walk would take for a cross-link.
                 FolderWalk own(volumes_, entry.PartIndex, found_, checks_);
-                own.Check(false);
+                own.Check();
                 SaveTree(own, entry.PartIndex, entry);
             } else if (!entry.IsDots()) {
                 SaveTree(listed, partition, entry);
@@ -117,7 +119,7 @@ bool SaveJob::TakesInRoot(const std::vector<TFsFindData>& entries, int partition
     // The listing has been reported on when it was shown.
     Findings quiet = Findings::Held();
     TFsFindData entry;
-    const TFsDirHandle root = volumes_.FindFirst(partition, FolderPath(), entry, quiet);
+    const TFsDirHandle root = volumes_.FindFirst(partition, FolderPath(), entry, quiet, checks_.Of(partition));
     while (root && root->FindNext(entry)) {
         if (!entry.IsDeleted() && !entry.IsDots() && !entry.HasLabelBit() && !chosen.contains(entry.Place))
             return false;

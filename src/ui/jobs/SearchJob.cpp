@@ -28,7 +28,9 @@ SearchJob::SearchJob(TNerovate& volumes, int partition, TSearchCriteria criteria
 bool SearchJob::Scan(const FolderPath& start, const ListingRules& rules) {
     bool started = false;
     const bool finished = stop_.Run([&] {
-        walk_.Check(start.IsRoot());
+        walk_.Check();
+        if (start.IsRoot())
+            checks_.TakeInRoot(partition_);
         place_.clear();
         TFsFindData own;
         started = walk_.Begin(start, own);
