@@ -67,6 +67,17 @@ TEST_P(SectorReader, ASectorThatReadsTheSecondTimeIsNoError) {
     EXPECT_TRUE(reports.Quiet());
 }
 
+TEST_P(SectorReader, ASourceThatEndsWhileItIsReadGivesZerosThatAreNamed) {
+    // As an image that is cut short while it is read.
+    disk.OnRead = [&](std::uint64_t, std::size_t) { disk.Data.resize(12 * std::size_t{sector}); };
+    Bytes buffer(4 * std::size_t{sector}, 0xCC);
+    Findings found = Findings::Held();
+    EXPECT_FALSE(reader.ReadBytes(buffer, 0, found));
+    EXPECT_TRUE(found.Saw(Findings::Unread));
+    EXPECT_TRUE(
+        SameBytes(ByteView(buffer).Text(), content.substr(10 * sector, 2 * sector) + std::string(2 * sector, '\0')));
+}
+
 INSTANTIATE_TEST_SUITE_P(On, SectorReader,
                          testing::Combine(testing::Values(Family::NT, Family::Win9x), testing::Values(512, 4096)),
                          [](const auto& row) {

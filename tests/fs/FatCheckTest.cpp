@@ -262,6 +262,17 @@ TEST_F(FatChecks, AnEntryBehindAFolderEndStaysThereWhateverElseIsWrong) {
     EXPECT_THAT(reports.Errors, Contains(HasSubstr("meets a free cluster")));
 }
 
+TEST_F(FatChecks, SectorsOfALiveFolderThatHoldSomethingElseAreDamage) {
+    FatImage image({.Bits = 16, .SectorsPerCluster = 2});
+    FatEditor fat(image.Add("ONE/FILE", "1"));
+    const std::size_t second = fat.OffsetOfCluster(fat.ClusterOf("ONE        ")) + 512;
+    PokeText(fat.Data, second, Prose(512));
+    ASSERT_TRUE(Open(fat.Data));
+    Check(true);
+    EXPECT_THAT(Names("ONE"), ElementsAre("FILE"));
+    EXPECT_TRUE(found.Saw(Findings::Damage));
+}
+
 TEST_F(FatChecks, TheFlagsForSmallLettersWorkOnTheLettersOfTheCodePage) {
     FatEditor fat(FatImage({.Bits = 16}).Add("X", "1"));
     const std::size_t entry = fat.EntryOf("X          ");

@@ -81,6 +81,17 @@ TEST_F(Search, NamesTheFilesThatASaveOfTheFolderNames) {
     }
 }
 
+TEST_F(Search, OfTheWholeRootTellsThatNamesAreMissing) {
+    FatEditor fat(image.Add("DOCS/KEEP", "keep").Add("DOCS/LOST", Prose(1500)));
+    PokeText(fat.Data, fat.EntryOf("LOST       "), "\xE5");
+    for (const auto& [from, told] : {std::pair{"\\", 1}, std::pair{"\\DOCS", 0}}) {
+        SCOPED_TRACE(from);
+        ASSERT_TRUE(Open(fat.Data));
+        EXPECT_THAT(Find({.Mask = "KEEP"}, from), ElementsAre(testing::EndsWith("KEEP")));
+        EXPECT_EQ(reports.Count("Names are missing: 3 clusters"), told);
+    }
+}
+
 TEST_F(Search, AppliesEachCriterion) {
     const sys_days early = year(1995) / 6 / 1;
     image.Add("OLD.TXT", "ten bytes.", early).Add("BARE.DOC", "Цены").Add("SUB/BIG.TXT", WithNeedle(900, 894));
