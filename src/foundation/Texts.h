@@ -3,7 +3,8 @@
 #include <functional>
 #include <string>
 
-// The numbers are those of the language files' sections "msg" and "errcode". Only the texts in use have a name.
+// The numbers are those of the language files' sections "msg" and "errcode". Only the texts in use have a name. A new
+// text takes the next free number, so that no number that a language file uses changes its meaning.
 
 namespace partiscope {
 
@@ -90,6 +91,21 @@ enum class Msg {
     None = 105,
     MountImage = 109,
     SearchResults = 110,
+    SavedButMayNotBeRight = 111,
+    DeletedSavedAsFarAsItGoes = 112,
+    StoppedBeforeEnd = 113,
+    RealSize = 114,
+    LabelOwnsClusters = 115,
+    LabelSavedAs = 116,
+    CannotSearchAllOfFile = 117,
+    SearchedButMayNotBeRight = 118,
+    DeletedSearchedAsFarAsItGoes = 119,
+    CannotReadAllOfFolder = 120,
+    CannotReadFolder = 121,
+    CheckingVolume = 122,
+    SkippedOtherNameOfFolder = 123,
+    FolderCrossLinked = 124,
+    DamageInFolder = 125,
 };
 
 enum class ErrorCode {
