@@ -6,7 +6,7 @@
 namespace partiscope {
 namespace {
 
-constexpr std::array<const char*, 111> BuiltInMessages = {
+constexpr std::array<const char*, 125> BuiltInMessages = {
     /*   0 */ "Unknown file system: %d",
     /*   1 */ "Floppy Disk Drive",
     /*   2 */ "Physical disk: %d",
@@ -120,6 +120,20 @@ constexpr std::array<const char*, 111> BuiltInMessages = {
     /* 108 */ "Nerovate 1.0",
     /* 109 */ "Mount image",
     /* 110 */ "Search Results",
+    /* 111 */ "Saved in full, but the volume shows that it may not be right: %s",
+    /* 112 */ "Deleted file saved as far as it goes: %s",
+    /* 113 */ "Stopped before the end of %s",
+    /* 114 */ "Volume label %s owns clusters from %d on",
+    /* 115 */ "Volume label %s owns clusters from %d on, saved as %s",
+    /* 116 */ "Can't search all of file: %s",
+    /* 117 */ "Searched in full, but the volume shows that it may not be right: %s",
+    /* 118 */ "Deleted file searched as far as it goes: %s",
+    /* 119 */ "Can't read all of folder: %s",
+    /* 120 */ "Can't read folder: %s",
+    /* 121 */ "Checking the volume: %d folders",
+    /* 122 */ "Skipped as another name of a folder: %s",
+    /* 123 */ "Folder is cross-linked: %s",
+    /* 124 */ "The volume shows damage in folder: %s",
 };
 
 constexpr std::array<const char*, 45> BuiltInErrors = {

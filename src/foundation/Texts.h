@@ -3,7 +3,8 @@
 #include <functional>
 #include <string>
 
-// The numbers are those of the language files' sections "msg" and "errcode". Only the texts in use have a name.
+// The numbers are those of the language files' sections "msg" and "errcode". Only the texts in use have a name. A new
+// text takes the next free number, so that no number that a language file uses changes its meaning.
 
 namespace partiscope {
 
@@ -90,6 +91,20 @@ enum class Msg {
     None = 105,
     MountImage = 109,
     SearchResults = 110,
+    SavedButMayNotBeRight = 111,
+    DeletedSavedAsFarAsItGoes = 112,
+    StoppedBeforeEnd = 113,
+    LabelOwnsClusters = 114,
+    LabelSavedAs = 115,
+    CannotSearchAllOfFile = 116,
+    SearchedButMayNotBeRight = 117,
+    DeletedSearchedAsFarAsItGoes = 118,
+    CannotReadAllOfFolder = 119,
+    CannotReadFolder = 120,
+    CheckingVolume = 121,
+    SkippedOtherNameOfFolder = 122,
+    FolderCrossLinked = 123,
+    DamageInFolder = 124,
 };
 
 enum class ErrorCode {

@@ -49,9 +49,47 @@ TEST(Report, FindingsAreCountedWhereTheyWereMadeAndHeldOnesWaitUntilPassed) {
     Findings other;
     other.Add(Findings::Damage, "elsewhere");
     ReportError(rmIO, ErrorCode::Read, {}, rlError);
-    EXPECT_FALSE(Findings::Within(job).Spoilt());
+    EXPECT_FALSE(job.Saw(Findings::Damage));
     EXPECT_THAT(reports.Errors, ElementsAre("Read Error  Sector: 7", "elsewhere", "Read Error"));
     EXPECT_THAT(reports.Warnings, ElementsAre("only part"));
+}
+
+TEST(Report, EachKindOfFindingIsSeenAsItselfUpToTheTopAndOnlyADoubtSpoilsNothing) {
+    const struct {
+        Findings::Kind Kind;
+        bool Spoils;
+    } rows[] = {{Findings::Unread, true}, {Findings::Damage, true}, {Findings::Doubt, false}};
+    for (const auto& [kind, spoils] : rows) {
+        SCOPED_TRACE(kind);
+        const ReportRecorder reports;
+        Findings job;
+        Findings folder = Findings::Within(job);
+        Findings file = Findings::Within(folder);
+        file.Add(kind, "found");
+        for (const Findings* record : {&file, &folder, &job}) {
+            EXPECT_EQ(record->Spoilt(), spoils);
+            for (const auto other : {Findings::Unread, Findings::Damage, Findings::Doubt})
+                EXPECT_EQ(record->Saw(other), other == kind) << other;
+        }
+        EXPECT_THAT(spoils ? reports.Errors : reports.Warnings, ElementsAre("found"));
+        EXPECT_EQ(reports.Errors.size() + reports.Warnings.size(), 1U);
+    }
+}
+
+TEST(Report, AKeptRecordTellsAtOnceAndAgainToEachJobThatItIsPassedTo) {
+    const ReportRecorder reports;
+    Findings mount = Findings::Kept();
+    mount.Add(Findings::Damage, "the copies differ");
+    mount.Add(Findings::Doubt, "an odd name");
+    EXPECT_THAT(reports.Errors, ElementsAre("the copies differ"));
+    for (int n = 0; n < 2; ++n) {
+        Findings job;
+        mount.PassTo(job);
+        EXPECT_TRUE(job.Saw(Findings::Damage) && job.Saw(Findings::Doubt));
+        EXPECT_FALSE(job.Saw(Findings::Unread));
+    }
+    EXPECT_EQ(reports.Count("the copies differ"), 3);
+    EXPECT_EQ(reports.Count("an odd name"), 3);
 }
 
 } // namespace

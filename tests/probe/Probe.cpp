@@ -1,4 +1,5 @@
-// Runs the window's own listing, search, save and imaging code on one image, without the window.
+// Runs the window's own listing, search, save and imaging code on one image, without the window. The status is the
+// job's own verdict: lines reported by anything else are shown, but decide nothing.
 
 #include "foundation/Format.h"
 #include "host/linux/LinuxDisks.h"
@@ -74,6 +75,7 @@ public:
         return false;
     }
 
+    /// True when every folder was read whole.
     bool List() {
         const ListingFilter filter = Filter();
         Findings found;
@@ -95,9 +97,10 @@ public:
             if (entry.IsFolder())
                 walk.Enter(entry);
         }
-        return true;
+        return !found.Spoilt();
     }
 
+    /// True when the search went to its end and found nothing spoilt.
     bool Find(const std::string& mask, const std::string& text) {
         Lines lines;
         const auto print = [&](const TFsFindData& hit) {
@@ -105,9 +108,11 @@ public:
                 lines.Path(hit.FileName).End();
         };
         const TSearchCriteria criteria{.Flags = text.empty() ? 0U : sfText, .Mask = mask, .Text = text};
-        return SearchJob(volumes_, partition_, criteria, {print}).Scan(FolderPath(), rules_);
+        SearchJob search(volumes_, partition_, criteria, {print});
+        return search.Scan(FolderPath(), rules_) && !search.Spoilt();
     }
 
+    /// True when the window would say "Saving done", which it then says too.
     bool Save(const std::string& folder) {
         Findings found;
         FolderEntries root(volumes_, partition_, FolderPath(), found);
@@ -116,8 +121,11 @@ public:
             ReportError(rmNone, ErrorCode::CreateFolder, error, rlError, folder);
             return false;
         }
-        return SaveJob(volumes_, files_, {.OutDir = folder, .SaveDirs = true}, volumes_.OnProgress)
-            .SaveSelected({entries.begin(), entries.end()}, partition_);
+        const bool done = SaveJob(volumes_, files_, {.OutDir = folder, .SaveDirs = true}, volumes_.OnProgress)
+                              .SaveSelected({entries.begin(), entries.end()}, partition_);
+        if (done)
+            std::cout << LngText(Msg::SavingDone) << '\n';
+        return done;
     }
 
     bool Image(const std::string& file) {
@@ -159,13 +167,11 @@ bool Run(const std::vector<std::string>& words) {
 
 int main(int argc, char** argv) {
     using namespace partiscope;
-    bool reported = false;
-    SetReportHandler([&](const std::string& line, TReportLevel level) {
-        reported |= level == rlError;
+    SetReportHandler([](const std::string& line, TReportLevel level) {
         if (level != rlDebug)
             std::cerr << line + '\n';
     });
     bool done = false;
     Guarded("", [&] { done = Run({argv + 1, argv + argc}); });
-    return done && !reported && std::cout.flush() ? 0 : 1;
+    return done && std::cout.flush() ? 0 : 1;
 }

@@ -1,5 +1,7 @@
 #include "ui/jobs/FolderEntries.h"
 
+#include "foundation/Format.h"
+
 #include <utility>
 
 namespace partiscope {
@@ -22,9 +24,18 @@ bool FolderEntries::Next(TFsFindData& entry) {
     return found;
 }
 
+/// The words tell sectors that could not be read from a folder that the volume shows not to be whole or right, whose
+/// sectors all came.
 void FolderEntries::NameIfSpoilt() {
-    if (Spoilt() && !std::exchange(named_, true))
-        found_->Add(Findings::Damage, (IsOpen() ? "Can't read all of folder: " : "Can't read folder: ") + path_.Text());
+    if (named_ || !Spoilt())
+        return;
+    named_ = true;
+    if (!IsOpen())
+        found_->Add(Findings::Damage, FormatText(LngText(Msg::CannotReadFolder), path_.Text()));
+    else if (found_->Saw(Findings::Unread))
+        found_->Add(Findings::Unread, FormatText(LngText(Msg::CannotReadAllOfFolder), path_.Text()));
+    else
+        found_->Add(Findings::Damage, FormatText(LngText(Msg::DamageInFolder), path_.Text()));
 }
 
 } // namespace partiscope

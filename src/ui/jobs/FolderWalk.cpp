@@ -13,7 +13,7 @@ std::int64_t RootOf(const TNerovate& volumes, int partition) {
 } // namespace
 
 std::string CheckingText(std::size_t folders) {
-    return FormatText("Checking the volume: %d folders", folders);
+    return FormatText(LngText(Msg::CheckingVolume), folders);
 }
 
 JobChecks::JobChecks(TNerovate& volumes, Findings& job, CheckProgress progress)
@@ -52,8 +52,8 @@ bool FolderWalk::Enter(const TFsFindData& folder) {
     if (visits_.MayEnter(folder.FileId, throughDeleted))
         return Push(folder.AsFolder(), folder.FileId, throughDeleted);
     job_.Add(throughDeleted ? Findings::Doubt : Findings::Damage,
-             (throughDeleted ? "Skipped as another name of a folder: " : "Folder is cross-linked: ") +
-                 folder.PathText());
+             FormatText(LngText(throughDeleted ? Msg::SkippedOtherNameOfFolder : Msg::FolderCrossLinked),
+                        folder.PathText()));
     return false;
 }
 

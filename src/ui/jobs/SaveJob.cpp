@@ -1,6 +1,7 @@
 #include "ui/jobs/SaveJob.h"
 
 #include "foundation/Format.h"
+#include "ui/jobs/FileVerdict.h"
 
 #include <cmath>
 #include <set>
@@ -164,8 +165,8 @@ void SaveJob::SaveLabels() {
             return;
         const std::string copy = SaveFile(partition, label, LabelFileName(label));
         ReportError(rmNone, ErrorCode::None, {}, rlWarning,
-                    FormatText("Volume label %s owns clusters from %d on%s", label.PathText(), label.FileId,
-                               copy.empty() ? "" : ", saved as " + copy));
+                    FormatText(LngText(copy.empty() ? Msg::LabelOwnsClusters : Msg::LabelSavedAs), label.PathText(),
+                               label.FileId, copy));
     }
 }
 
@@ -218,20 +219,23 @@ std::string SaveJob::SaveFile(int partition, const TFsFindData& entry, std::stri
             error = closed;
     }
     const std::string names = entry.PathText() + (copy.Name.empty() ? "" : " -> ") + copy.Name;
-    // A deleted file is promised only as far as it goes.
-    const bool lost = threw || !copy.Opened || found.Saw(Findings::Unread) || (copy.Short && !entry.IsDeleted());
-    if (error || lost) {
+    const Reading reading = threw          ? Reading::Failed
+                            : !finished    ? Reading::Stopped
+                            : !copy.Opened ? Reading::Failed
+                            : copy.Short   ? Reading::Short
+                                           : Reading::Whole;
+    const FileVerdict verdict = JudgeFile(found, reading, entry.IsDeleted());
+    if (error || verdict == FileVerdict::NotAll) {
         Fail(ErrorCode::SaveFile, error, names);
-    } else if (found.Saw(Findings::Damage)) {
+    } else if (verdict == FileVerdict::MayNotBeRight) {
         failed_ = true;
-        ReportError(rmNone, ErrorCode::None, {}, rlError,
-                    "Saved in full, but the volume shows that it may not be right: " + names);
-    } else if (found.Saw(Findings::Doubt) && entry.IsDeleted()) {
-        ReportError(rmNone, ErrorCode::None, {}, rlWarning, "Deleted file saved as far as it goes: " + names);
+        ReportError(rmNone, ErrorCode::None, {}, rlError, FormatText(LngText(Msg::SavedButMayNotBeRight), names));
+    } else if (verdict == FileVerdict::AsFarAsItGoes) {
+        ReportError(rmNone, ErrorCode::None, {}, rlWarning, FormatText(LngText(Msg::DeletedSavedAsFarAsItGoes), names));
     }
     // The copy keeps its name, so this is all that tells it from a whole one.
     if (!finished && copy.Target && copy.Written < copy.Size)
-        ReportError(rmNone, ErrorCode::None, {}, rlWarning, "Stopped before the end of " + names);
+        ReportError(rmNone, ErrorCode::None, {}, rlWarning, FormatText(LngText(Msg::StoppedBeforeEnd), names));
     return copy.Name;
 }
 

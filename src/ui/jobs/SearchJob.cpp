@@ -1,6 +1,7 @@
 #include "ui/jobs/SearchJob.h"
 
 #include "foundation/Format.h"
+#include "ui/jobs/FileVerdict.h"
 
 #include <cstring>
 #include <utility>
@@ -44,8 +45,10 @@ bool SearchJob::Scan(const FolderPath& start, const ListingRules& rules) {
 
 void SearchJob::Walk(const ListingFilter& filter) {
     for (TFsFindData entry; !walk_.Done();) {
-        if (walk_.Next(entry) && !filter.HidesAsSystemFile(entry) && !Guarded("Scan: ", [&] { SearchEntry(entry); }))
+        if (walk_.Next(entry) && !filter.HidesAsSystemFile(entry) && !Guarded("Scan: ", [&] { SearchEntry(entry); })) {
+            failed_ = true;
             LogDebug("AtDir: " + walk_.Path());
+        }
     }
 }
 
@@ -98,21 +101,31 @@ bool SearchJob::SearchTextInFile(const TFsFindData& entry) {
     // Read as a save reads it, so that the text of a hit is in what a save writes for it.
     Findings damage = Findings::Within(found_);
     place_ = entry.FileName;
+    bool opened = false;
     bool whole = false;
     bool found = false;
-    {
+    const bool threw = !Guarded("Scan: ", [&] {
         const TFsFileHandle file = volumes_.OpenFile(partition_, frmChain, entry, damage, walk_.Checked());
-        found = file && FileHoldsText(*file, entry, whole);
-    }
+        opened = file != nullptr;
+        found = opened && FileHoldsText(*file, entry, whole);
+    });
     place_.clear();
-    if (damage.Saw(Findings::Unread) || (!whole && !found && !entry.IsDeleted()))
-        ReportError(rmNone, ErrorCode::None, {}, rlError, "Can't search all of file: " + entry.PathText());
-    else if (damage.Saw(Findings::Damage))
-        ReportError(rmNone, ErrorCode::None, {}, rlError,
-                    "Searched in full, but the volume shows that it may not be right: " + entry.PathText());
-    else if (damage.Saw(Findings::Doubt) && entry.IsDeleted())
-        ReportError(rmNone, ErrorCode::None, {}, rlWarning,
-                    "Deleted file searched as far as it goes: " + entry.PathText());
+    // A hit needs no more of the file.
+    const Reading reading = threw || !opened ? Reading::Failed : found || whole ? Reading::Whole : Reading::Short;
+    const std::string path = entry.PathText();
+    // Told as the search's own findings, so that they spoil it as the readers' do.
+    switch (JudgeFile(damage, reading, entry.IsDeleted())) {
+    case FileVerdict::NotAll:
+        found_.Add(Findings::Unread, FormatText(LngText(Msg::CannotSearchAllOfFile), path));
+        break;
+    case FileVerdict::MayNotBeRight:
+        found_.Add(Findings::Damage, FormatText(LngText(Msg::SearchedButMayNotBeRight), path));
+        break;
+    case FileVerdict::AsFarAsItGoes:
+        found_.Add(Findings::Doubt, FormatText(LngText(Msg::DeletedSearchedAsFarAsItGoes), path));
+        break;
+    case FileVerdict::Silent: break;
+    }
     return found;
 }
 

@@ -23,6 +23,9 @@ public:
     /// Of `rules`, only the hiding of system files counts. False when the search could not start, or was stopped. The
     /// hits are found also where the volume shows that it is not whole, which has been reported.
     bool Scan(const FolderPath& start, const ListingRules& rules = {});
+    /// Whether something that the search looked at could not be read whole, or the volume shows it to be spoilt, or
+    /// the search broke off there: a search that finds nothing then does not show that nothing is there.
+    bool Spoilt() const { return found_.Spoilt() || failed_; }
 
 private:
     void Walk(const ListingFilter& filter);
@@ -41,8 +44,9 @@ private:
     Listener listener_;
     MaskList masks_;
     std::optional<TextFinder> finder_;
-    /// What the search's reads found.
+    /// What the search's reads found, and whether it broke off somewhere.
     Findings found_;
+    bool failed_ = false;
     JobChecks checks_;
     FolderWalk walk_;
     StopCheck stop_;

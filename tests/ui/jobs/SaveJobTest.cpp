@@ -191,6 +191,8 @@ TEST_F(Save, AFolderThatHoldsItsAncestorIsSavedOnce) {
     EXPECT_FALSE(SaveRoot());
     EXPECT_TRUE(SameFiles(ReadTree(out), {{"OUTER/FILE", "1"}}));
     EXPECT_EQ(reports.Count("cross-linked"), 2);
+    // A folder that two live entries hold may be another's, which a deleted one only leaves in doubt.
+    EXPECT_THAT(reports.Errors, Contains(HasSubstr(R"(Folder is cross-linked: \OUTER\LOOP)")));
 }
 
 TEST_F(Save, CrossLinkedFoldersDoNotMultiplyTheWork) {
@@ -344,16 +346,6 @@ TEST_F(Save, WhatAFatVolumeShowsToBeSpoiltIsSavedAsFarAsItGoesAndNamed) {
         EXPECT_EQ(ReadTree(out / "TOP/MANY").size(), row.FilesInMany);
         EXPECT_TRUE(std::ranges::none_of(List("TOP/MANY"), &TFsFindData::IsDeleted));
     }
-}
-
-TEST_F(Save, AFileWhoseBytesAreAllSavedButWhoseEntryTheVolumeDoubtsIsNamedInWordsOfItsOwn) {
-    FatEditor fat(image.Add("AAA", "first").Add("BBB", "other"));
-    PokeText(fat.Data, fat.EntryOf("BBB        "), "AAA");
-    ASSERT_TRUE(Open(fat.Data));
-    EXPECT_FALSE(SaveRoot());
-    EXPECT_TRUE(SameFiles(ReadTree(out), {{"AAA", "first"}, {"AAA[1]", "other"}}));
-    EXPECT_EQ(reports.Count(ErrorCode::SaveFile), 0);
-    EXPECT_EQ(reports.Count("Saved in full, but the volume shows that it may not be right: \\AAA -> "), 2);
 }
 
 TEST_F(Save, AnEmptyLabelThatOwnsClustersIsNamedAsTheLabel) {

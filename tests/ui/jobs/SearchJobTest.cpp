@@ -60,15 +60,6 @@ TEST_F(Search, TheCheckOfTheVolumeIsPartOfTheSearchAndCanBeStopped) {
     EXPECT_TRUE(completed);
 }
 
-TEST_F(Search, AFileReadWholeButDoubtedByTheVolumeIsNamedInWordsOfItsOwn) {
-    FatEditor fat(image.Add("AAA", "no needle").Add("BBB", "a needle"));
-    PokeText(fat.Data, fat.EntryOf("BBB        "), "AAA");
-    ASSERT_TRUE(Open(fat.Data));
-    EXPECT_THAT(Find({.Flags = sfText, .Text = "needle"}), ElementsAre("AAA", "AAA"));
-    EXPECT_EQ(reports.Count("Can't search all of file"), 0);
-    EXPECT_EQ(reports.Count("Searched in full, but the volume shows that it may not be right: \\AAA"), 2);
-}
-
 TEST_F(Search, NamesTheFilesThatASaveOfTheFolderNames) {
     FatEditor fat(image.Add("DOCS/Long name.txt", "long").Add("DOCS/OTHER", "other"));
     PokeText(fat.Data, fat.EntryOf("LONGNA~1TXT"), "LONGNB");

@@ -263,6 +263,33 @@ TEST_F(Jobs, StoppedSaveLeavesItsPartAndBrowsingDoesNotUndoTheStop) {
     EXPECT_EQ(Status(), "Saving done");
 }
 
+TEST_F(Jobs, ALanguageFileTranslatesWhatTheJobsSayOfFilesAndFolders) {
+    WriteText(host.System.ProgramFolder() / "da.lng", "[msg]\n113=Standset før slutningen af %s\n"
+                                                      "116=Kan ikke gennemsøge hele filen: %s\n"
+                                                      "119=Kan ikke læse hele mappen: %s\n");
+    Configure("[main]\nEnableSimpleMode=0\nShowPhysicalDrives=1\nlanguage=da.lng");
+    // The sector of the folder's entries, and one of the large file.
+    DriveD().BadSectors = {OffsetOf(DriveD().Data, "OLD     TXT") / 512, 1000};
+    Start("-DRIVE_D:\\");
+    ShowPanel();
+    Type("ebText", "THE COAST");
+    Search("*");
+    DriveD().BadSectors = {};
+    GoTo("D:\\");
+    ClickFile("large.bin");
+    DuringJob([&] {
+        ExpectMessage(AbortQuestion, QMessageBox::Yes);
+        Choose("TBStop");
+    });
+    SaveTo(temp / "out");
+
+    Texts lines;
+    std::ranges::transform(window->Log(), std::back_inserter(lines), &LogLine::Text);
+    EXPECT_THAT(lines, testing::IsSupersetOf(Texts{
+                           R"(Kan ikke læse hele mappen: \docs\)", R"(Kan ikke gennemsøge hele filen: \large.bin)",
+                           R"(Standset før slutningen af \large.bin -> )" + (temp / "out/large.bin").string()}));
+}
+
 TEST_F(Jobs, UnmountingReopeningAndRescanningWaitForTheJob) {
     host.Disks.AddFloppy('A');
     Start(WriteBytes(temp / "floppy.img", FatImage().Data()));
