@@ -56,12 +56,16 @@ TEST_P(FatCheckOf, WhatACheckerSeesIsNamed) {
     const std::uint32_t a = sound.ClusterOf("AAA        ");
     const std::uint32_t one = sound.ClusterOf("ONE        ");
     const std::uint32_t two = sound.ClusterOf("TWO        ");
+    const std::size_t behindLater = sound.EntryOf("LATER      ") + 32;
+    const std::uint32_t root = GetParam() == 32 ? FatParameters(sound.Data).RootCluster : 0;
     const struct {
         const char* Name;
         std::function<void(FatEditor&)> Damage;
         std::vector<std::string> Named;
         /// Every cluster still has its name, and the report of missing ones is a false alarm.
         bool LosesNoName = false;
+        /// What would be named wrongly.
+        std::vector<std::string> Spared = {};
     } rows[] = {
         {"two files that begin on one cluster",
          [&](FatEditor& fat) { fat.SetCluster(fat.EntryOf("BBB        "), a); },
@@ -102,6 +106,28 @@ TEST_P(FatCheckOf, WhatACheckerSeesIsNamed) {
         {"a short name with a character that no name may have",
          [&](FatEditor& fat) { PokeText(fat.Data, fat.EntryOf("BBB        "), "B\\B"); },
          {R"(\B\B is damaged: its short name has a character that no FAT name may have)"}},
+        {"a short name with a leading blank",
+         [&](FatEditor& fat) { PokeText(fat.Data, fat.EntryOf("BBB        "), " BB"); },
+         {R"(\ BB is damaged: its short name has a character that no FAT name may have)"}},
+        {"a short name with a small letter",
+         [&](FatEditor& fat) { PokeText(fat.Data, fat.EntryOf("BBB        "), "BbB"); },
+         {R"(\BbB is damaged: its short name has a character that no FAT name may have)"}},
+        {"a backslash after a whole character of two bytes",
+         [&](FatEditor& fat) { PokeText(fat.Data, fat.EntryOf("BBB        "), "\x95\x95\\"); },
+         {"its short name has a character that no FAT name may have"}},
+        {"a byte that no code page has after the first half of a character",
+         [&](FatEditor& fat) { PokeText(fat.Data, fat.EntryOf("BBB        "), "B\x95\x7F"); },
+         {"its short name has a character that no FAT name may have"}},
+        {"a folder's entry without a cluster",
+         [&](FatEditor& fat) { fat.PutEntry(behindLater, "ROOT       ", faDirectory, 0); },
+         {R"(\ONE\ROOT is damaged: it leads to the root)"},
+         true,
+         {R"(\ is damaged)"}},
+        {"a folder's entry that leads to the root's cluster",
+         [&](FatEditor& fat) { fat.PutEntry(behindLater, "ROOT       ", faDirectory, root); },
+         {R"(\ONE\ROOT is damaged: it leads to the root)"},
+         true,
+         {R"(\ is damaged)", R"(\ONE\ROOT\)"}},
         {"a size that no volume of this size holds",
          [&](FatEditor& fat) { Poke(fat.Data, fat.EntryOf("BBB        ") + 0x1C, 4, 0xFFFFFF00); },
          {"its size is more than the volume holds"}},
@@ -117,6 +143,16 @@ TEST_P(FatCheckOf, WhatACheckerSeesIsNamed) {
         {"a piece of a long name whose fields that are always 0 are not",
          [&](FatEditor& fat) { Poke(fat.Data, fat.EntryOf("LONGNA~1TXT") - 32 + 0x0C, 1, 0x02); },
          {R"(\ is damaged: it holds pieces of long names whose fields that are always 0 are not)"}},
+        {"a piece of a long name with a cluster",
+         [&](FatEditor& fat) { Poke(fat.Data, fat.EntryOf("LONGNA~1TXT") - 32 + 0x1A, 2, 7); },
+         {R"(\ is damaged: it holds pieces of long names whose fields that are always 0 are not)"}},
+        {"a piece of a long name with an attribute of no kind",
+         [&](FatEditor& fat) { Poke(fat.Data, fat.EntryOf("LONGNA~1TXT") - 32 + 0x0B, 1, 0x4F); },
+         {R"(\ is damaged: it holds pieces of long names whose fields that are always 0 are not)"}},
+        {"a piece of a long name at a folder's end",
+         [&](FatEditor& fat) { fat.PutPiece(behindLater, "Lost.txt"); },
+         {R"(\ONE is damaged: it holds the long name "Lost.txt" of an entry that is gone)"},
+         true},
         {"a piece of a long name that a turned bit makes look like a label",
          [&](FatEditor& fat) { Poke(fat.Data, fat.EntryOf("AMUCHL~1TXT") - 32 + 0x0B, 1, 0x0B); },
          {R"(\ is damaged: it holds the long name " name.txt" of an entry that is gone)"}},
@@ -164,6 +200,8 @@ TEST_P(FatCheckOf, WhatACheckerSeesIsNamed) {
         if (row.LosesNoName) {
             EXPECT_THAT(errors, testing::Not(Contains(HasSubstr("Names are missing"))));
         }
+        for (const std::string& spared : row.Spared)
+            EXPECT_THAT(errors, testing::Not(Contains(HasSubstr(spared))));
         EXPECT_THAT(errors, testing::Not(Contains(HasSubstr(ErrorText(ErrorCode::Read)))));
     }
 }
@@ -184,6 +222,8 @@ TEST_P(FatCheckOf, WhatACheckerPassesRaisesNoAlarm) {
          [&](FatEditor& fat) { fat.PutEntry(behind + 32, std::string("\0ZZ     TXT", 11), faArchive, last); }},
         {"a deleted entry behind the end",
          [&](FatEditor& fat) { fat.PutEntry(behind + 32, "\xE5ZZ     TXT", faArchive, last); }},
+        {"an end marker that still has a cluster",
+         [&](FatEditor& fat) { fat.PutEntry(behind, std::string("\0ZZ     TXT", 11), faArchive, last); }},
     };
     for (const auto& [name, edit] : rows) {
         SCOPED_TRACE(name);
@@ -198,7 +238,22 @@ TEST_P(FatCheckOf, NamesThatTheSystemKeepsApartRaiseNoAlarm) {
     for (const char* name : {"M\u00FCller.txt", "M\u00F6ller.txt", "\u00DF.txt", "\u00BD.txt", "Kelvin k.txt",
                              "Kelvin \u212A.txt", "\u212B.txt", "\u00C5.txt", "README.TXT", "README.DOC"})
         image.Add(name, name);
-    EXPECT_THAT(Vouch(FatEditor(image).Data), IsEmpty());
+    // A writer that tells case apart, and letters that one system or another takes for one.
+    const std::u16string_view pairs[] = {u"Read me.txt", u"read me.txt", u"I.txt",      u"\u0131.txt", u"\u017F.txt",
+                                         u"S.txt",       u"\u00B5.txt",  u"\u039C.txt", u"\u03C2.txt", u"\u03C3.txt"};
+    // Short names in code pages of two bytes a character: 表示 of code page 932, two of its katakana whose second bytes
+    // differ in case alone, and ü beside Ü of code page 437.
+    const char* const shortNames[] = {"\x95\x5C\x8E\xA6", "\x83\x41", "\x83\x61", "\x81X", "\x9AX"};
+    for (std::size_t n = 0; n < std::size(pairs); ++n)
+        image.Add(FormatText("Pair %s.txt", std::string(1, static_cast<char>('a' + n))), "pair");
+    for (std::size_t n = 0; n < std::size(shortNames); ++n)
+        image.Add(FormatText("X%d", n), "x");
+    FatEditor fat(image);
+    for (std::size_t n = 0; n < std::size(pairs); ++n)
+        fat.SetLongName(fat.EntryOf(FormatText("PAIR%s~1 TXT", std::string(1, static_cast<char>('A' + n)))), pairs[n]);
+    for (std::size_t n = 0; n < std::size(shortNames); ++n)
+        PokeText(fat.Data, fat.EntryOf(FormatText("X%-10d", n)), shortNames[n]);
+    EXPECT_THAT(Vouch(fat.Data), IsEmpty());
 }
 
 TEST_P(FatCheckOf, AWrongNumberOfALongNamePieceOnlyWarns) {
@@ -363,6 +418,68 @@ TEST_F(FatChecks, APartOfTheTableThatCannotBeReadReachesEveryJob) {
     }
 }
 
+TEST_F(FatChecks, AFileIsReadByTheCopyOfTheTableWhoseChainFitsIt) {
+    const FatEditor sound(FatImage({.Bits = 16}).Add("FILE", Noise(3000)).Add("OTHER", "1"));
+    const std::uint32_t first = sound.ClusterOf("FILE       ");
+    // As an older sector of the table, where the file's clusters were still free, leaves them.
+    const auto older = [&](std::uint32_t copy) {
+        return [=](FatEditor& fat) {
+            for (std::uint32_t cluster = first + 1; cluster < first + 6; ++cluster)
+                fat.SetLink(cluster, 0, copy);
+        };
+    };
+    const struct {
+        const char* Name;
+        std::function<void(FatEditor&)> Damage;
+        std::size_t Bytes;
+        /// All in the one line of the file.
+        std::vector<std::string> Named;
+    } rows[] = {
+        {"an older sector in the copy in use",
+         older(0),
+         3000,
+         {R"(\FILE is damaged: the copies of the FAT disagree about its chain)"}},
+        {"copies that are both broken",
+         [&](FatEditor& fat) {
+             fat.SetLink(first + 1, 0xFFFF, 0);
+             fat.SetLink(first + 1, first + 1, 1);
+         },
+         1024,
+         {"its chain of clusters ends after 2 of 6", "the copies of the FAT disagree about its chain"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        FatEditor fat = sound;
+        row.Damage(fat);
+        ASSERT_TRUE(Open(fat.Data));
+        Check(true);
+        EXPECT_TRUE(SameBytes(Read("FILE"), Noise(3000).substr(0, row.Bytes)));
+        std::vector<testing::Matcher<std::string>> named;
+        for (const std::string& words : row.Named)
+            named.push_back(HasSubstr(words));
+        EXPECT_THAT(reports.Errors, ElementsAre(testing::AllOfArray(named)));
+    }
+}
+
+TEST_F(FatChecks, AChainIsNeverMadeOfBothCopiesOfTheTable) {
+    // More than a block of the comparison: 512 KiB holds the links of 131,072 clusters.
+    FatEditor fat(FatImage({.Bits = 32, .Size = 80 * MiB}).Add("FILE", Noise(3072)));
+    const FatParameters boot(fat.Data);
+    const std::uint32_t first = fat.ClusterOf("FILE       ");
+    const std::uint32_t far = boot.CountOfClusters() - 10;
+    // The other copy leads on to where it cannot be read, and the copy in use would carry on from there to fit.
+    fat.SetLink(first + 1, 0, 0);
+    fat.SetLink(first + 1, far, 1);
+    for (std::uint32_t cluster = far; cluster < far + 3; ++cluster)
+        fat.SetLink(cluster, cluster + 1);
+    fat.SetLink(far + 3, 0x0FFFFFFF);
+    ASSERT_TRUE(Open(fat.Data));
+    Disk().BadSectors = {VolumeStart / 512 + boot.ReservedSectors + boot.SectorsPerFat + far * 4 / 512};
+    Check(true);
+    // Read as the copy in use has it, where the rest lies on.
+    EXPECT_TRUE(SameBytes(Read("FILE"), Noise(3072)));
+}
+
 TEST_F(FatChecks, TheCopiesOfTheTableAreComparedToTheirEnd) {
     // More than a block of the comparison: 512 KiB holds the links of 131,072 clusters.
     FatEditor fat(FatImage({.Bits = 32, .Size = 80 * MiB}).Add("FILE", "1"));
@@ -435,7 +552,8 @@ TEST_F(FatChecks, EntriesThatAllLeadDownOneLongChainAreNotWalkedForever) {
         volumes.OpenFile(0, frmChain, entry, found);
     EXPECT_EQ(reports.Errors.size(), std::size_t{Entries});
     EXPECT_THAT(reports.Errors, Contains(HasSubstr("F0 is damaged: its chain of clusters ends after")));
-    EXPECT_THAT(reports.Errors, Contains(AllOf(HasSubstr("F399 is damaged: "), HasSubstr(FatCheck::UncheckedText))));
+    EXPECT_THAT(reports.Errors,
+                Contains(AllOf(HasSubstr("F399 is damaged: "), HasSubstr(FaultText({.What = FatFault::Unchecked})))));
 }
 
 } // namespace

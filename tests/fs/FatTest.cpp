@@ -1,4 +1,5 @@
 #include "foundation/Format.h"
+#include "fs/fat/FatCheck.h"
 #include "support/FatEditor.h"
 #include "support/VolumeBench.h"
 
@@ -7,7 +8,9 @@ namespace {
 
 using testing::ElementsAre;
 using testing::EndsWith;
+using testing::Field;
 using testing::IsEmpty;
+using testing::StartsWith;
 
 class FatFormats : public VolumeBench, public testing::WithParamInterface<FatFormat> {};
 
@@ -126,25 +129,57 @@ TEST_F(Fat, ADeletedFileInTheLastClustersIsReadable) {
 TEST_F(Fat, ABrokenChainEndsTheFileWithAReportInItsOwnWords) {
     FatEditor fat(image.Add("FILE", Noise(2048)).Add("OTHER", Prose(2048)));
     const std::uint32_t first = fat.ClusterOf("FILE       ");
-    // The rest of the chain still lies on from the next cluster, where nothing leads, and is no missing name. Only a
-    // free entry leads there, so only then is it read.
-    const std::string rest =
-        FormatText("; the rest of it, 2 clusters from cluster %d on, is in use, but nothing leads there", first + 2);
-    const std::tuple<const char*, std::uint32_t, std::string, std::size_t> rows[] = {
-        {"cluster 1", 1, "leads off the volume after 2 of 4", 1024},
-        {"a bad-cluster mark", 0xFFF7, "leads off the volume after 2 of 4", 1024},
-        {"an early end", 0xFFFF, "ends after 2 of 4", 1024},
-        {"past the volume", 0x9000, "leads off the volume after 2 of 4", 1024},
-        {"a free entry", 0, "meets a free cluster after 2 of 4", 2048},
-        {"a loop", first, "runs back into itself after 2 of 4", 1024}};
-    for (const auto& [name, link, words, bytes] : rows) {
+    const std::tuple<const char*, std::uint32_t, std::string, FatFault::Kind, std::size_t> rows[] = {
+        {"cluster 1", 1, "leads off the volume after 2 of 4", FatFault::LeavesVolume, 1024},
+        {"a bad-cluster mark", 0xFFF7, "leads off the volume after 2 of 4", FatFault::LeavesVolume, 1024},
+        {"an early end", 0xFFFF, "ends after 2 of 4", FatFault::EndsEarly, 1024},
+        {"past the volume", 0x9000, "leads off the volume after 2 of 4", FatFault::LeavesVolume, 1024},
+        {"a free entry", 0, "meets a free cluster after 2 of 4", FatFault::MeetsFree, 2048},
+        {"a loop", first, "runs back into itself after 2 of 4", FatFault::Loops, 1024}};
+    for (const auto& [name, link, words, kind, bytes] : rows) {
         SCOPED_TRACE(name);
         fat.SetLink(first + 1, link);
         ASSERT_TRUE(Open(fat.Data));
         Check(true);
         EXPECT_TRUE(SameBytes(Read("FILE"), Noise(bytes)));
-        EXPECT_THAT(reports.Errors, ElementsAre("\\FILE is damaged: its chain of clusters " + words + ", at cluster " +
-                                                std::to_string(first + 1) + rest));
+        EXPECT_THAT(reports.Errors, ElementsAre(StartsWith("\\FILE is damaged: its chain of clusters " + words +
+                                                           ", at cluster " + std::to_string(first + 1))));
+        // The rest of the chain still lies on from the next cluster, where nothing leads, and is no missing name. Only
+        // a free entry leads there, so only then is it read.
+        const FatTable table = fat.Table();
+        FatCheck walk(table, 512, 128);
+        walk.Add({.Place = 1, .Name = "FILE", .ShortName = "FILE       ", .First = first, .Size = 2048});
+        walk.Finish();
+        EXPECT_THAT(walk.VerdictOf(1)->Damage,
+                    ElementsAre(Field(&FatFault::What, kind),
+                                FatFault{.What = FatFault::RestLiesOn, .Cluster = first + 2, .Count = 2}));
+    }
+}
+
+TEST_F(Fat, TheRestOfABrokenChainIsNoOtherFilesChain) {
+    const FatEditor sound(image.Add("FILE", Noise(2048)).Add("OTHER", Prose(2048)));
+    const std::uint32_t first = sound.ClusterOf("FILE       ");
+    const std::tuple<const char*, std::function<void(FatEditor&)>, std::size_t> rows[] = {
+        {"the next cluster is the first of another file",
+         [&](FatEditor& fat) {
+             fat.SetLink(first + 3, 0);
+             Poke(fat.Data, fat.EntryOf("FILE       ") + 0x1C, 4, 4096);
+         },
+         2048},
+        {"another file begins inside the rest",
+         [&](FatEditor& fat) {
+             fat.SetLink(first + 1, 0);
+             fat.SetCluster(fat.EntryOf("OTHER      "), first + 3);
+         },
+         1536},
+    };
+    for (const auto& [name, edit, bytes] : rows) {
+        SCOPED_TRACE(name);
+        FatEditor fat = sound;
+        edit(fat);
+        ASSERT_TRUE(Open(fat.Data));
+        Check(true);
+        EXPECT_TRUE(SameBytes(Read("FILE"), Noise(2048).substr(0, bytes)));
     }
 }
 

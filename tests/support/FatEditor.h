@@ -1,6 +1,7 @@
 #pragma once
 
 #include "disk/BootSector.h"
+#include "fs/fat/FatTable.h"
 #include "support/Volumes.h"
 
 namespace partiscope {
@@ -40,9 +41,25 @@ public:
     }
     /// Replaces a long name of at most 13 ASCII characters.
     void SetLongName(std::size_t entry, std::string_view name) {
+        SetLongName(entry, std::u16string(name.begin(), name.end()));
+    }
+    /// Replaces a long name of one piece, at most 13 characters.
+    void SetLongName(std::size_t entry, std::u16string_view name) {
         std::size_t next = 0;
         for (const std::size_t at : {1, 3, 5, 7, 9, 14, 16, 18, 20, 22, 24, 28, 30})
             Poke(Data, entry - 32 + at, 2, next < name.size() ? name[next++] : 0);
+    }
+    /// A piece of a long name of at most 13 ASCII characters, numbered as the only one.
+    void PutPiece(std::size_t entry, std::string_view name) {
+        Poke(Data, entry, 1, 0x41);
+        Poke(Data, entry + 0x0B, 1, 0x0F);
+        SetLongName(entry + 32, name);
+    }
+    /// The first copy of the table.
+    FatTable Table() const {
+        const auto begin = Data.begin() + std::ptrdiff_t{boot_.ReservedSectors} * boot_.BytesPerSector;
+        return {Bytes(begin, begin + std::ptrdiff_t{boot_.SectorsPerFat} * boot_.BytesPerSector), boot_.FatType(),
+                boot_.CountOfClusters()};
     }
 
     Bytes Data;

@@ -1,7 +1,6 @@
 #include "fs/fat/FatCheck.h"
 
 #include "foundation/Format.h"
-#include "foundation/Unicode.h"
 
 namespace partiscope {
 namespace {
@@ -13,40 +12,34 @@ constexpr unsigned ClaimedTwice = 2;
 constexpr std::uint64_t WorkPerCluster = 8;
 constexpr std::uint64_t MinWork = std::uint64_t{1} << 22;
 
-/// A writer keeps short names in capitals of its own code page, which may take two bytes for a character, so bytes from
-/// 0x80 are compared as they stand; folding them through another code page would make two names one.
-std::u32string ShortKey(std::string_view bytes) {
-    std::u32string key;
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        const auto c = static_cast<unsigned char>(bytes[i]);
-        key += static_cast<char32_t>(i == 0 && c == 0x05 ? 0xE5 : AsciiUpper(static_cast<char>(c)) & 0xFF);
-    }
-    return key;
+std::string Clauses(std::span<const FatFault> faults) {
+    std::string text;
+    for (const FatFault& fault : faults)
+        text.append(text.empty() ? "" : "; ").append(FaultText(fault));
+    return text;
 }
 
-std::string Join(const std::vector<std::string>& parts) {
-    std::string text;
-    for (const std::string& part : parts)
-        text.append(text.empty() ? "" : "; ").append(part);
-    return text;
+std::string Named(const FatSubject& who) {
+    if (who.Path.empty())
+        return who.IsFolder ? "Folder" : "File";
+    return who.IsLabel ? "The volume label " + who.Path : who.Path;
 }
 
 } // namespace
 
-const char* const FatCheck::UncheckedText = "it cannot be checked, since chain after chain of the FAT leads round";
-
-ChainFit FitChain(const FatTable& fat, std::uint32_t first, std::optional<std::uint32_t> needed, std::uint32_t limit) {
+ChainFit FitChain(const FatTable& fat, std::uint32_t first, std::optional<std::uint32_t> needed, std::uint32_t limit,
+                  const FatLinks* other) {
     if (needed == 0)
         return {.Fault = first == 0 ? ChainFit::Fits : ChainFit::RunsOn, .At = first};
     if (!fat.IsDataCluster(first))
         return {.Fault = ChainFit::NoClusters, .At = first};
 
     // One more than a file needs shows whether its chain runs on.
-    const std::uint32_t length = fat.ChainLength(first, needed ? *needed + 1 : limit);
+    const std::uint32_t length = fat.ChainLength(first, needed ? *needed + 1 : limit, false, other);
     std::uint32_t last = first;
     for (std::uint32_t i = 1; i < length; ++i)
-        last = fat.GetFatEntry(last);
-    const std::uint32_t next = fat.GetFatEntry(last);
+        last = fat.Link(last, other);
+    const std::uint32_t next = fat.Link(last, other);
 
     ChainFit fit{.Length = length, .At = last};
     if (needed && length > *needed) {
@@ -66,22 +59,71 @@ ChainFit FitChain(const FatTable& fat, std::uint32_t first, std::optional<std::u
 }
 
 std::string ChainFit::Text(std::optional<std::uint32_t> needed) const {
-    const std::string of = needed ? FormatText(" of %d", *needed) : "";
-    switch (Fault) {
-    case Fits: return {};
-    case NoClusters: return FormatText("it has no first cluster (%d)", At);
-    case EndsEarly: return FormatText("its chain of clusters ends after %d%s, at cluster %d", Length, of, At);
-    case MeetsFree:
-        return FormatText("its chain of clusters meets a free cluster after %d%s, at cluster %d", Length, of, At);
-    case LeavesVolume:
-        return FormatText("its chain of clusters leads off the volume after %d%s, at cluster %d", Length, of, At);
-    case Loops:
-        return FormatText("its chain of clusters runs back into itself after %d%s, at cluster %d", Length, of, At);
-    case RunsOn:
-        return needed == 0 ? FormatText("it is empty, but has cluster %d", At)
-                           : FormatText("its chain of clusters is longer than it needs, after %d%s", Length, of);
+    const std::optional<FatFault> fault = ChainFault(*this, needed);
+    return fault ? FaultText(*fault) : std::string();
+}
+
+std::optional<FatFault> ChainFault(const ChainFit& fit, std::optional<std::uint32_t> needed) {
+    constexpr FatFault::Kind Kinds[] = {FatFault::NoClusters, FatFault::NoClusters,   FatFault::EndsEarly,
+                                        FatFault::MeetsFree,  FatFault::LeavesVolume, FatFault::Loops,
+                                        FatFault::RunsOn};
+    if (fit.Fault == ChainFit::Fits)
+        return std::nullopt;
+    return FatFault{.What = Kinds[fit.Fault], .Cluster = fit.At, .Count = fit.Length, .Needed = needed};
+}
+
+std::string FaultText(const FatFault& fault) {
+    const std::string of = fault.Needed ? FormatText(" of %d", *fault.Needed) : "";
+    switch (fault.What) {
+    case FatFault::NoClusters: return FormatText("it has no first cluster (%d)", fault.Cluster);
+    case FatFault::EndsEarly:
+        return FormatText("its chain of clusters ends after %d%s, at cluster %d", fault.Count, of, fault.Cluster);
+    case FatFault::MeetsFree:
+        return FormatText("its chain of clusters meets a free cluster after %d%s, at cluster %d", fault.Count, of,
+                          fault.Cluster);
+    case FatFault::LeavesVolume:
+        return FormatText("its chain of clusters leads off the volume after %d%s, at cluster %d", fault.Count, of,
+                          fault.Cluster);
+    case FatFault::Loops:
+        return FormatText("its chain of clusters runs back into itself after %d%s, at cluster %d", fault.Count, of,
+                          fault.Cluster);
+    case FatFault::RunsOn:
+        return fault.Needed == 0
+                   ? FormatText("it is empty, but has cluster %d", fault.Cluster)
+                   : FormatText("its chain of clusters is longer than it needs, after %d%s", fault.Count, of);
+    case FatFault::RestLiesOn:
+        return FormatText("the rest of it, %d clusters from cluster %d on, is in use, but nothing leads there",
+                          fault.Count, fault.Cluster);
+    case FatFault::SharesCluster:
+        return FormatText("it shares cluster %d with %s", fault.Cluster,
+                          Named({.Path = fault.Name, .IsLabel = fault.NameIsLabel}));
+    case FatFault::SharesName: return "another entry of its folder has its name";
+    case FatFault::LostLongName:
+        return fault.Name.empty()
+                   ? std::string("its long name is lost, so it goes by its short name")
+                   : FormatText("its long name, \"%s\", is lost, so it goes by its short name", fault.Name);
+    case FatFault::ForbiddenName: return "its short name has a character that no FAT name may have";
+    case FatFault::TooLarge: return "its size is more than the volume holds";
+    case FatFault::CopiesDisagree: return "the copies of the FAT disagree about its chain";
+    case FatFault::LeadsToRoot: return "it leads to the root, not to a folder of its own";
+    case FatFault::OddAttributes: return "it holds an entry with attributes that no system sets, " + fault.Name;
+    case FatFault::OddLabel: return "it holds a volume label with attributes that no label has, " + fault.Name;
+    case FatFault::GoneName: return FormatText("it holds the long name \"%s\" of an entry that is gone", fault.Name);
+    case FatFault::OddPieces: return "it holds pieces of long names whose fields that are always 0 are not";
+    case FatFault::EntriesBehindEnd:
+        return "entries that are not marked deleted lie behind its end, which may have come too soon";
+    case FatFault::Unchecked: return "it cannot be checked, since chain after chain of the FAT leads round";
+    case FatFault::OddSequence: return "the pieces of its long name are numbered wrongly, but it is whole";
     }
     return {};
+}
+
+std::string DamageText(const FatSubject& who, std::span<const FatFault> faults) {
+    return faults.empty() ? std::string() : Named(who) + " is damaged: " + Clauses(faults);
+}
+
+std::string DoubtText(const FatSubject& who, std::span<const FatFault> doubts) {
+    return doubts.empty() ? std::string() : Named(who) + ": " + Clauses(doubts);
 }
 
 FatCheck::FatCheck(const FatTable& fat, std::uint32_t clusterBytes, std::uint32_t folderLimit)
@@ -118,8 +160,9 @@ bool FatCheck::IsCovered(std::uint32_t cluster) const {
 
 template <class Visit>
 void FatCheck::ForEachCluster(const Record& record, Visit&& visit) const {
+    const FatLinks* links = record.OtherCopy ? &otherLinks_ : nullptr;
     std::uint32_t cluster = record.First;
-    for (std::uint32_t i = 0; i < record.Claimed; ++i, cluster = fat_.GetFatEntry(cluster))
+    for (std::uint32_t i = 0; i < record.Claimed; ++i, cluster = fat_.Link(cluster, links))
         visit(cluster);
 }
 
@@ -141,9 +184,9 @@ void FatCheck::MarkEntriesBehindEnd() {
     records_[folders_[folder_].Record].EntriesBehindEnd = true;
 }
 
-void FatCheck::MarkFolderFault(std::string fault) {
+void FatCheck::MarkFolderFault(FatFault fault) {
     constexpr std::size_t MaxFolderFaults = 4;
-    if (std::vector<std::string>& faults = folderFaults_[folders_[folder_].Record]; faults.size() < MaxFolderFaults)
+    if (std::vector<FatFault>& faults = folderFaults_[folders_[folder_].Record]; faults.size() < MaxFolderFaults)
         faults.push_back(std::move(fault));
 }
 
@@ -166,6 +209,8 @@ std::optional<std::uint32_t> FatCheck::Add(Entry entry) {
         return std::nullopt;
     }
 
+    // The root has no entry, and a folder's entry that leads there would have it walked again, under a second name.
+    const bool toRoot = entry.IsFolder && !entry.IsLabel && (entry.First == 0 || entry.First == records_.front().First);
     Record record{.Place = entry.Place,
                   .Folder = folder_,
                   .First = entry.First,
@@ -176,8 +221,9 @@ std::optional<std::uint32_t> FatCheck::Add(Entry entry) {
                   .LostLongName = entry.LostLongName,
                   .OddSequence = entry.OddSequence,
                   .ForbiddenName = entry.ForbiddenName,
-                  .TooLarge = !entry.IsFolder && entry.Size > std::uint64_t{fat_.LastCluster() - 1} * clusterBytes_};
-    if (complete_) {
+                  .TooLarge = !entry.IsFolder && entry.Size > std::uint64_t{fat_.LastCluster() - 1} * clusterBytes_,
+                  .LeadsToRoot = toRoot};
+    if (complete_ && !toRoot) {
         record.Fit = FitChain(fat_, entry.First, needed, folderLimit_);
         workLeft_ -= std::min<std::uint64_t>(workLeft_, 1 + 2 * std::uint64_t{record.Fit.Length});
         // The rest of a chain that runs on may be another's.
@@ -192,14 +238,15 @@ std::optional<std::uint32_t> FatCheck::Add(Entry entry) {
     const std::size_t index = records_.size();
     if (!entry.LostName.empty())
         lostNames_.emplace(index, std::move(entry.LostName));
-    // The short names are unique as well, and are what a system without long names goes by. A label's name is
-    // the volume's, and shares nothing with those of files.
+    // Every writer keeps the short names of a folder apart, and a system without long names goes by them. Their bytes
+    // are compared as they stand: a writer keeps them in capitals of its own code page, which may take two bytes for a
+    // character whose second is an ASCII letter, and folding them through any code page would make two names one.
+    // Long names are not compared: a case-sensitive writer puts "Read me.txt" beside "read me.txt", and no two systems
+    // fold case alike. A label's name is the volume's, and shares nothing with those of files.
     if (!record.IsLabel) {
-        for (const std::u32string& key : {U'L' + UpperCase(record.Name), U'S' + ShortKey(entry.ShortName)}) {
-            if (const auto [other, isNew] = names_.try_emplace(key, index); !isNew) {
-                record.SharesName = true;
-                records_[other->second].SharesName = true;
-            }
+        if (const auto [other, isNew] = names_.try_emplace(std::move(entry.ShortName), index); !isNew) {
+            record.SharesName = true;
+            records_[other->second].SharesName = true;
         }
     }
     const bool walk = entry.IsFolder && record.Fit.Length > 0 && complete_ && visits_.MayEnter(record.First, false);
@@ -214,14 +261,27 @@ std::optional<std::uint32_t> FatCheck::Add(Entry entry) {
     return static_cast<std::uint32_t>(folders_.size() - 1);
 }
 
-void FatCheck::MarkDisagreement(std::uint32_t cluster) {
+void FatCheck::MarkDisagreement(std::uint32_t cluster, std::uint32_t theirs) {
     if (disagreements_.empty())
         disagreements_.resize(std::size_t{fat_.GetFatEntryCount()} + 1);
     if (cluster < disagreements_.size())
         disagreements_[cluster] = true;
+    if (otherCopyLost_)
+        return;
+    if (otherLinks_.size() < MaxOtherLinks || otherLinks_.contains(cluster))
+        otherLinks_.insert_or_assign(cluster, theirs);
+    else
+        LoseOtherCopy();
+}
+
+/// A chain through a part of the other copy that is not known would be a mix of the two copies.
+void FatCheck::LoseOtherCopy() {
+    otherCopyLost_ = true;
+    otherLinks_ = {};
 }
 
 void FatCheck::Finish() {
+    FollowOtherCopy();
     // Each record that shares a cluster names one other claimant of the first such cluster: the one met before it,
     // or else the one met after.
     std::unordered_map<std::uint32_t, std::size_t> firstClaimant;
@@ -253,6 +313,36 @@ void FatCheck::Finish() {
     FindTails();
 }
 
+/// A lost write of one copy of the table, or an older sector of it, leaves a chain that fits its file in the other copy
+/// only. That one is the file's: it claims the clusters, and the file is read through it.
+void FatCheck::FollowOtherCopy() {
+    if (otherLinks_.empty() || !complete_)
+        return;
+    for (Record& record : records_) {
+        if (!record.Needed || record.Fit.Fault == ChainFit::Fits || record.Unchecked || workLeft_ == 0)
+            continue;
+        bool disputed = false;
+        ForEachCluster(record, [&](std::uint32_t cluster) { disputed |= otherLinks_.contains(cluster); });
+        if (!disputed)
+            continue;
+        const ChainFit other = FitChain(fat_, record.First, record.Needed, folderLimit_, &otherLinks_);
+        workLeft_ -= std::min<std::uint64_t>(workLeft_, 1 + 3 * std::uint64_t{other.Length});
+        if (other.Fault != ChainFit::Fits)
+            continue;
+        // The two chains are one up to where they part; past that, the other copy's clusters are claimed as well.
+        bool parted = false;
+        for (std::uint32_t i = 0, mine = record.First, theirs = record.First; i < other.Length;
+             ++i, mine = fat_.GetFatEntry(mine), theirs = fat_.Link(theirs, &otherLinks_)) {
+            parted = parted || i >= record.Claimed || mine != theirs;
+            if (parted)
+                Claim(theirs);
+        }
+        record.Fit = other;
+        record.Claimed = other.Length;
+        record.OtherCopy = true;
+    }
+}
+
 /// A lost write of the table can free one cluster in the middle of a chain, or end it there. The rest then lies on
 /// from the next cluster, in use, claimed by nobody, and led to by no other cluster.
 void FatCheck::FindTails() {
@@ -282,12 +372,12 @@ void FatCheck::FindTails() {
     }
 }
 
-std::string FatCheck::PathOf(const Record& record) const {
+FatSubject FatCheck::SubjectOf(const Record& record) const {
     if (record.IsLabel)
-        return "The volume label " + record.Name;
+        return {.Path = record.Name, .IsLabel = true};
     if (record.Place == 0)
-        return "\\";
-    return PathOfFolder(record.Folder) + record.Name;
+        return {.Path = "\\", .IsFolder = true};
+    return {.Path = PathOfFolder(record.Folder) + record.Name, .IsFolder = !record.Needed};
 }
 
 /// With a backslash at both ends.
@@ -318,41 +408,46 @@ FatCheck::Verdict FatCheck::RootVerdict() const {
 
 FatCheck::Verdict FatCheck::VerdictFor(const Record& record) const {
     const auto index = static_cast<std::size_t>(&record - records_.data());
-    std::vector<std::string> faults;
-    if (record.Needed)
-        faults.push_back(record.Fit.Text(record.Needed));
+    Verdict verdict{.Who = SubjectOf(record),
+                    .TailFirst = record.TailFirst,
+                    .TailLength = record.TailLength,
+                    .Links = record.OtherCopy ? &otherLinks_ : nullptr};
+    std::vector<FatFault>& faults = verdict.Damage;
+    if (record.Needed) {
+        if (const std::optional<FatFault> chain = ChainFault(record.Fit, record.Needed))
+            faults.push_back(*chain);
+    }
     if (record.TailLength > 0)
-        faults.push_back(
-            FormatText("the rest of it, %d clusters from cluster %d on, is in use, but nothing leads there",
-                       record.TailLength, record.TailFirst));
-    if (record.SharedCluster)
-        faults.push_back(
-            FormatText("it shares cluster %d with %s", *record.SharedCluster, PathOf(records_[record.SharedWith])));
+        faults.push_back({.What = FatFault::RestLiesOn, .Cluster = record.TailFirst, .Count = record.TailLength});
+    if (record.SharedCluster) {
+        const Record& other = records_[record.SharedWith];
+        faults.push_back({.What = FatFault::SharesCluster,
+                          .Cluster = *record.SharedCluster,
+                          .Name = SubjectOf(other).Path,
+                          .NameIsLabel = other.IsLabel});
+    }
     if (record.SharesName)
-        faults.emplace_back("another entry of its folder has its name");
-    if (record.LostLongName)
-        faults.push_back(
-            !lostNames_.contains(index)
-                ? std::string("its long name is lost, so it goes by its short name")
-                : FormatText("its long name, \"%s\", is lost, so it goes by its short name", lostNames_.at(index)));
+        faults.push_back({.What = FatFault::SharesName});
+    if (record.LostLongName) {
+        const auto lost = lostNames_.find(index);
+        faults.push_back({.What = FatFault::LostLongName, .Name = lost == lostNames_.end() ? "" : lost->second});
+    }
     if (record.ForbiddenName)
-        faults.emplace_back("its short name has a character that no FAT name may have");
+        faults.push_back({.What = FatFault::ForbiddenName});
     if (record.TooLarge)
-        faults.emplace_back("its size is more than the volume holds");
+        faults.push_back({.What = FatFault::TooLarge});
     if (record.CopiesDisagree)
-        faults.emplace_back("the copies of the FAT disagree about its chain");
+        faults.push_back({.What = FatFault::CopiesDisagree});
+    if (record.LeadsToRoot)
+        faults.push_back({.What = FatFault::LeadsToRoot});
     if (const auto held = folderFaults_.find(index); held != folderFaults_.end())
         faults.insert(faults.end(), held->second.begin(), held->second.end());
     if (record.EntriesBehindEnd)
-        faults.emplace_back("entries that are not marked deleted lie behind its end, which may have come too soon");
+        faults.push_back({.What = FatFault::EntriesBehindEnd});
     if (record.Unchecked)
-        faults.emplace_back(UncheckedText);
-    std::erase(faults, std::string());
-    Verdict verdict{.TailFirst = record.TailFirst, .TailLength = record.TailLength};
-    if (!faults.empty())
-        verdict.Damage = PathOf(record) + " is damaged: " + Join(faults);
+        faults.push_back({.What = FatFault::Unchecked});
     if (record.OddSequence)
-        verdict.Doubt = PathOf(record) + ": the pieces of its long name are numbered wrongly, but it is whole";
+        verdict.Doubt.push_back({.What = FatFault::OddSequence});
     return verdict;
 }
 

@@ -3,6 +3,7 @@
 #include "fs/FolderVisits.h"
 #include "fs/fat/FatTable.h"
 
+#include <span>
 #include <string>
 #include <unordered_map>
 
@@ -25,8 +26,76 @@ struct ChainFit {
     std::string Text(std::optional<std::uint32_t> needed) const;
 };
 
-/// `needed` is empty for a folder, whose chain may have up to `limit` clusters.
-ChainFit FitChain(const FatTable& fat, std::uint32_t first, std::optional<std::uint32_t> needed, std::uint32_t limit);
+/// `needed` is empty for a folder, whose chain may have up to `limit` clusters. The links of `other` are followed
+/// where it has them.
+ChainFit FitChain(const FatTable& fat, std::uint32_t first, std::optional<std::uint32_t> needed, std::uint32_t limit,
+                  const FatLinks* other = nullptr);
+
+/// One thing that a checker finds wrong with a file or folder, or odd about it. Words are made of it only where a line
+/// is written, by `FaultText`.
+struct FatFault {
+    enum Kind : std::uint8_t {
+        /// How the chain fails to fit, as `ChainFit` tells: `Cluster` is where, `Count` its clusters up to there.
+        NoClusters,
+        EndsEarly,
+        MeetsFree,
+        LeavesVolume,
+        Loops,
+        RunsOn,
+        /// `Count` clusters from `Cluster` on carry on where the chain breaks.
+        RestLiesOn,
+        /// `Cluster` is claimed by `Name` as well.
+        SharesCluster,
+        SharesName,
+        /// `Name` is what the lost long name spelt, if anything.
+        LostLongName,
+        ForbiddenName,
+        TooLarge,
+        CopiesDisagree,
+        /// A folder's entry that leads to the root, or to no cluster, which is the root's number on every FAT.
+        LeadsToRoot,
+        /// Of a folder: it holds the entry `Name`, whose attributes no system sets.
+        OddAttributes,
+        /// Of a folder: it holds the label `Name`, whose attributes no label has.
+        OddLabel,
+        /// Of a folder: it holds the long name `Name` of an entry that is gone.
+        GoneName,
+        /// Of a folder: it holds pieces of long names whose fields that are always 0 are not.
+        OddPieces,
+        EntriesBehindEnd,
+        Unchecked,
+        /// A doubt: the pieces of the long name are numbered wrongly, but it is whole.
+        OddSequence,
+    };
+
+    Kind What;
+    std::uint32_t Cluster = 0;
+    std::uint32_t Count = 0;
+    /// The file's count of clusters, which its chain is measured against; folders have none.
+    std::optional<std::uint32_t> Needed;
+    /// The other claimant's path, or a name that the folder holds.
+    std::string Name;
+    /// `Name` is a volume label's, not a path.
+    bool NameIsLabel = false;
+
+    bool operator==(const FatFault&) const = default;
+};
+
+/// How the chain fails to fit; nothing when it fits.
+std::optional<FatFault> ChainFault(const ChainFit& fit, std::optional<std::uint32_t> needed);
+
+/// Whom a line about faults names: a path such as `\DOCS\A.TXT`, the root `\` or a volume label. A file or folder that
+/// the check never met has no path.
+struct FatSubject {
+    std::string Path;
+    bool IsLabel = false;
+    bool IsFolder = false;
+};
+
+/// The one place where faults become words. Empty when there are none.
+std::string FaultText(const FatFault& fault);
+std::string DamageText(const FatSubject& who, std::span<const FatFault> faults);
+std::string DoubtText(const FatSubject& who, std::span<const FatFault> doubts);
 
 /// What a file-system checker would find wrong with the live files and folders of a FAT volume, which only the whole
 /// volume shows: clusters that two of them claim, names that two entries of a folder share, long names that were
@@ -37,7 +106,8 @@ class FatCheck {
 public:
     /// The root, which has no entry, is folder 0.
     static constexpr std::uint32_t Root = 0;
-    static const char* const UncheckedText;
+    /// Of the links where the copies of the table differ, so many are kept to read a chain by the other copy.
+    static constexpr std::size_t MaxOtherLinks = 65536;
 
     struct Entry {
         /// Where the entry lies on the volume, in bytes; what tells apart two entries that lead to one cluster.
@@ -67,26 +137,33 @@ public:
     /// The folder being walked has entries behind its end that are not marked deleted.
     void MarkEntriesBehindEnd();
     /// Something else that the folder being walked holds shows it to be damaged.
-    void MarkFolderFault(std::string fault);
+    void MarkFolderFault(FatFault fault);
     /// Claims the entry's clusters, and returns the folder number to walk it under, or nothing for a file or for a
     /// folder that the walk must not enter.
     std::optional<std::uint32_t> Add(Entry entry);
-    /// Where another copy of the table says otherwise about a cluster's link, nobody can tell which copy holds.
-    void MarkDisagreement(std::uint32_t cluster);
-    /// Tells who else claims each cluster claimed twice, which chains the copies of the table disagree about, and
-    /// where the rest of a broken chain lies on.
+    /// Another copy of the table has `theirs` for the link of `cluster`, or `FatTable::NoEntry` where it holds only a
+    /// part of the link. Nobody can tell which copy holds.
+    void MarkDisagreement(std::uint32_t cluster, std::uint32_t theirs);
+    /// A part of the other copy cannot be read, so its chains cannot be followed.
+    void LoseOtherCopy();
+    /// Tells who else claims each cluster claimed twice, which chains the copies of the table disagree about, which
+    /// file chains the other copy has whole, and where the rest of a broken chain lies on.
     void Finish();
 
     /// Nothing when the walk did not meet the entry at `place`. A folder's own chain is left out, since its listing
     /// tells of that.
     struct Verdict {
+        FatSubject Who;
         /// Empty when nothing is wrong.
-        std::string Damage;
+        std::vector<FatFault> Damage;
         /// What is odd but loses nothing.
-        std::string Doubt;
+        std::vector<FatFault> Doubt;
         /// Clusters in use that carry on where the chain breaks, which are the file's as far as anything tells.
         std::uint32_t TailFirst = 0;
         std::uint32_t TailLength = 0;
+        /// Where the chain in this copy of the table does not fit the file and the other copy's does, the other
+        /// copy's links, through which the file is read. They live as long as the check.
+        const FatLinks* Links = nullptr;
     };
     std::optional<Verdict> VerdictOf(std::uint64_t place) const;
     /// The same of the root, which has no entry of its own.
@@ -127,6 +204,9 @@ private:
         bool ForbiddenName = false;
         bool TooLarge = false;
         bool CopiesDisagree = false;
+        /// Its chain is read through the other copy's links.
+        bool OtherCopy = false;
+        bool LeadsToRoot = false;
         bool Unchecked = false;
         bool EntriesBehindEnd = false;
         std::optional<std::uint32_t> SharedCluster;
@@ -149,8 +229,9 @@ private:
     /// Calls `visit` with each cluster of the record's chain that it claims.
     template <class Visit>
     void ForEachCluster(const Record& record, Visit&& visit) const;
+    void FollowOtherCopy();
     void FindTails();
-    std::string PathOf(const Record& record) const;
+    FatSubject SubjectOf(const Record& record) const;
     Verdict VerdictFor(const Record& record) const;
     std::string PathOfFolder(std::uint32_t folder) const;
 
@@ -161,6 +242,10 @@ private:
     std::vector<std::uint8_t> claims_;
     std::vector<bool> covered_;
     std::vector<bool> disagreements_;
+    /// Where the copies of the table disagree, the other copy's links; emptied for good when they are too many or
+    /// cannot all be read.
+    FatLinks otherLinks_;
+    bool otherCopyLost_ = false;
     std::vector<Record> records_;
     std::vector<Folder> folders_;
     /// By first cluster, the same rule as every job's walk.
@@ -168,13 +253,13 @@ private:
     std::unordered_map<std::uint64_t, std::size_t> recordAt_;
     /// By record, since few have them: what a lost long name spelt, and what else a folder holds that is wrong.
     std::unordered_map<std::size_t, std::string> lostNames_;
-    std::unordered_map<std::size_t, std::vector<std::string>> folderFaults_;
+    std::unordered_map<std::size_t, std::vector<FatFault>> folderFaults_;
     std::uint32_t folder_ = Root;
     /// Steps along chains that the check may still take.
     std::uint64_t workLeft_;
     bool complete_ = true;
-    /// The names of the folder being walked, as the system compares them, and the record that has each.
-    std::unordered_map<std::u32string, std::size_t> names_;
+    /// The short names of the folder being walked, as the system compares them, and the record that has each.
+    std::unordered_map<std::string, std::size_t> names_;
 };
 
 } // namespace partiscope

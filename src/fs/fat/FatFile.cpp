@@ -13,10 +13,10 @@ void Append(ClusterRuns& runs, std::uint32_t cluster) {
 
 } // namespace
 
-ClusterRuns ChainRuns(const FatTable& fat, std::uint32_t first, std::uint32_t count) {
+ClusterRuns ChainRuns(const FatTable& fat, std::uint32_t first, std::uint32_t count, const FatLinks* other) {
     ClusterRuns runs;
-    const std::uint32_t length = fat.ChainLength(first, count, true);
-    for (std::uint32_t i = 0, cluster = first; i < length; ++i, cluster = fat.Successor(cluster, true))
+    const std::uint32_t length = fat.ChainLength(first, count, true, other);
+    for (std::uint32_t i = 0, cluster = first; i < length; ++i, cluster = fat.Successor(cluster, true, other))
         Append(runs, cluster);
     return runs;
 }

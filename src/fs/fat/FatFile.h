@@ -15,8 +15,9 @@ struct ClusterRun {
 using ClusterRuns = std::vector<ClusterRun>;
 
 /// The clusters that a file of `count` clusters is read from, in the order of its bytes; fewer when there are no more.
-/// A live file follows its chain, a free entry leading on to the next cluster.
-ClusterRuns ChainRuns(const FatTable& fat, std::uint32_t first, std::uint32_t count);
+/// A live file follows its chain, a free entry leading on to the next cluster, and the links of `other` where it has
+/// them.
+ClusterRuns ChainRuns(const FatTable& fat, std::uint32_t first, std::uint32_t count, const FatLinks* other = nullptr);
 /// Consecutive clusters, up to the first that `taken` says belongs to another file.
 ClusterRuns ConsecutiveRuns(const FatTable& fat, std::uint32_t first, std::uint32_t count,
                             const std::function<bool(std::uint32_t)>& taken);

@@ -34,13 +34,19 @@ std::uint32_t FatTable::GetFatEntryCount() const {
 }
 
 std::uint32_t FatTable::GetFatEntry(std::uint32_t cluster) const {
-    const ByteView table(bytes_);
-    const std::uint64_t offset = std::uint64_t{cluster} * entryBits_ / 8;
-    if (entryBits_ == 32)
-        return table.Has(offset, 4) ? table.U32(offset) & Fat32ValueMask : NoEntry;
-    if (!table.Has(offset, 2))
+    return EntryIn(bytes_, 0, cluster);
+}
+
+std::uint32_t FatTable::EntryIn(ByteView bytes, std::uint64_t offset, std::uint32_t cluster) const {
+    const std::uint64_t byte = std::uint64_t{cluster} * entryBits_ / 8;
+    if (byte < offset)
         return NoEntry;
-    const std::uint32_t word = table.U16(offset);
+    const std::uint64_t at = byte - offset;
+    if (entryBits_ == 32)
+        return bytes.Has(at, 4) ? bytes.U32(at) & Fat32ValueMask : NoEntry;
+    if (!bytes.Has(at, 2))
+        return NoEntry;
+    const std::uint32_t word = bytes.U16(at);
     if (entryBits_ == 16)
         return word;
     return cluster % 2 == 0 ? word & 0xFFF : word >> 4;
@@ -52,13 +58,14 @@ bool FatTable::IsInUse(std::uint32_t cluster) const {
     return entry != 0 && entry != badMark;
 }
 
-std::uint32_t FatTable::Successor(std::uint32_t cluster, bool overFree) const {
-    const std::uint32_t entry = GetFatEntry(cluster);
+std::uint32_t FatTable::Successor(std::uint32_t cluster, bool overFree, const FatLinks* other) const {
+    const std::uint32_t entry = Link(cluster, other);
     return entry == 0 && overFree ? cluster + 1 : entry;
 }
 
-std::uint32_t FatTable::ChainLength(std::uint32_t first, std::uint32_t limit, bool overFree) const {
-    const auto next = [&](std::uint32_t cluster) { return Successor(cluster, overFree); };
+std::uint32_t FatTable::ChainLength(std::uint32_t first, std::uint32_t limit, bool overFree,
+                                    const FatLinks* other) const {
+    const auto next = [&](std::uint32_t cluster) { return Successor(cluster, overFree, other); };
     // A chain longer than the volume has looped.
     limit = std::min(limit, lastCluster_);
 
@@ -97,7 +104,8 @@ std::uint32_t FatTable::NextFreeCluster(std::uint32_t cluster) const {
     return NoEntry;
 }
 
-void FatTable::Compare(ByteView other, std::uint64_t offset, const std::function<void(std::uint32_t)>& differs) const {
+void FatTable::Compare(ByteView other, std::uint64_t offset,
+                       const std::function<void(std::uint32_t cluster, std::uint32_t theirs)>& differs) const {
     constexpr std::size_t Stride = 64;
     const ByteView own = ByteView(bytes_).Clipped(offset, other.Size());
     for (std::size_t from = 0; from < own.Size(); from += Stride) {
@@ -111,7 +119,8 @@ void FatTable::Compare(ByteView other, std::uint64_t offset, const std::function
             // A FAT12 entry takes a byte and a half, so a byte can belong to two.
             const std::uint64_t bit = (offset + from + at) * 8;
             for (std::uint64_t cluster = bit / entryBits_; cluster <= (bit + 7) / entryBits_; ++cluster)
-                differs(static_cast<std::uint32_t>(cluster));
+                differs(static_cast<std::uint32_t>(cluster),
+                        EntryIn(other, offset, static_cast<std::uint32_t>(cluster)));
         }
     }
 }

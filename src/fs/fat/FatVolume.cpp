@@ -34,10 +34,6 @@ bool BeginsWithDots(ByteView folder) {
     return folder.U8(0) == '.' && folder.U8(FatEntryBytes) == '.';
 }
 
-std::string GoneName(std::string_view name) {
-    return FormatText("it holds the long name \"%s\" of an entry that is gone", name);
-}
-
 bool HasEndMarker(ByteView cluster) {
     for (std::size_t at = 0; at < cluster.Size(); at += FatEntryBytes) {
         if (cluster.U8(at) == 0)
@@ -84,8 +80,9 @@ bool TFAT::LoadFatCopy(std::uint8_t copy) {
     return true;
 }
 
-/// Block by block, so that the other copy is never held whole. A block that cannot be read tells nothing, and is not
-/// needed to read any file.
+/// Block by block, so that the other copy is never held whole: the check keeps its links where they differ. A block
+/// that cannot be read tells nothing of where the copies disagree, but leaves no chain of the other copy to be
+/// followed.
 void TFAT::CompareFatCopy(std::uint8_t copy, FatCheck& check, const CheckProgress& progress, std::size_t folders) {
     const std::uint64_t fatBytes = FatCopyBytes();
     const std::uint64_t start = FatCopyStart(copy);
@@ -95,11 +92,14 @@ void TFAT::CompareFatCopy(std::uint8_t copy, FatCheck& check, const CheckProgres
             progress(folders);
         const auto piece = std::span(block).first(std::min<std::uint64_t>(block.size(), fatBytes - done));
         Findings found = Findings::Held();
-        if (!Disk().ReadBytes(piece, start + done, found) && found.Empty())
-            fat_.Compare(piece, done, [&](std::uint32_t cluster) { check.MarkDisagreement(cluster); });
-        else
+        if (!Disk().ReadBytes(piece, start + done, found) && found.Empty()) {
+            fat_.Compare(piece, done,
+                         [&](std::uint32_t cluster, std::uint32_t theirs) { check.MarkDisagreement(cluster, theirs); });
+        } else {
+            check.LoseOtherCopy();
             LogLine(
                 FormatText("Copy %d of the FAT is not compared from byte %d on, since it cannot be read", copy, done));
+        }
     }
 }
 
@@ -184,7 +184,7 @@ void TFAT::JudgeWholeRoot(const VolumeCheck& check, Findings& found) {
         return;
     const FatCheck::Verdict root = job->Check.RootVerdict();
     if (!root.Damage.empty())
-        found.Add(Findings::Damage, rmFAT, ErrorCode::None, {}, root.Damage);
+        found.Add(Findings::Damage, rmFAT, ErrorCode::None, {}, DamageText(root.Who, root.Damage));
     if (const std::string unclaimed = UnclaimedText(job->Check); !unclaimed.empty())
         found.Add(Findings::Damage, rmFAT, ErrorCode::None, {}, unclaimed);
 }
@@ -280,16 +280,16 @@ void TFAT::CheckFolder(const FolderData& data, FatCheck& check,
         if (behindEnd)
             check.MarkEntriesBehindEnd();
         if (folder.OddAttributes())
-            check.MarkFolderFault("it holds an entry with attributes that no system sets, " + entry.FileName);
+            check.MarkFolderFault({.What = FatFault::OddAttributes, .Name = entry.FileName});
         const bool label = entry.HasLabelBit();
         // A label has no long name, so pieces before one were another entry's, as where a bit of an attribute has
         // made a piece look like a label.
         if (label && folder.LostLongName())
-            check.MarkFolderFault(GoneName(folder.LostName()));
+            check.MarkFolderFault({.What = FatFault::GoneName, .Name = folder.LostName()});
         // A label has no attribute but its own and the archive bit. A turned bit can make one of a piece of a long
         // name.
         if (label && !entry.IsDeleted() && !behindEnd && (entry.Attributes & 0xFF & ~(faVolumeId | faArchive)) != 0)
-            check.MarkFolderFault("it holds a volume label with attributes that no label has, " + entry.FileName);
+            check.MarkFolderFault({.What = FatFault::OddLabel, .Name = entry.FileName});
         if ((entry.IsDeleted() && !behindEnd) || entry.IsDots() || (label && entry.FileId == 0))
             continue;
         const auto walk = check.Add({.Place = entry.Place,
@@ -308,9 +308,9 @@ void TFAT::CheckFolder(const FolderData& data, FatCheck& check,
             pending.emplace_back(entry.Ref(), *walk);
     }
     if (folder.OddPieces() > 0)
-        check.MarkFolderFault("it holds pieces of long names whose fields that are always 0 are not");
+        check.MarkFolderFault({.What = FatFault::OddPieces});
     for (const std::string& name : folder.OrphanedNames())
-        check.MarkFolderFault(GoneName(name));
+        check.MarkFolderFault({.What = FatFault::GoneName, .Name = name});
 }
 
 TFsFileHandle TFAT::OpenFile(TFatReadMode mode, const EntryRef& file, std::uint64_t size, Findings& found,
@@ -344,12 +344,18 @@ TFsFileHandle TFAT::OpenFile(TFatReadMode mode, const EntryRef& file, std::uint6
 
 /// A saved file never holds more than the clusters that its chain has, so that foreign entries of any size cannot fill
 /// the disk that it is saved to. A free entry in the chain leads on to the next cluster, and so to the rest of the
-/// chain where that lies on from there.
+/// chain where that lies on from there. Where the copies of the table disagree, the chain is the one that fits the
+/// file.
 ClusterRuns TFAT::PlanLiveFile(const EntryRef& file, std::uint32_t needed, const FatCheck& check, Findings& found) {
     const auto first = static_cast<std::uint32_t>(file.FileId);
     const auto verdict = ReportVerdict(file, needed, check, found);
-    const ChainFit fit = FitChain(fat_, first, needed, needed);
-    ClusterRuns runs = ChainRuns(fat_, first, fit.Length);
+    const FatLinks* links = verdict ? verdict->Links : nullptr;
+    ChainFit fit = FitChain(fat_, first, needed, needed, links);
+    if (links != nullptr && fit.Fault != ChainFit::Fits) {
+        links = nullptr;
+        fit = FitChain(fat_, first, needed, needed);
+    }
+    ClusterRuns runs = ChainRuns(fat_, first, fit.Length, links);
     if (verdict && verdict->TailLength > 0 && fit.Fault == ChainFit::MeetsFree) {
         for (const ClusterRun& run : ChainRuns(fat_, verdict->TailFirst, verdict->TailLength))
             runs.push_back(run);
@@ -363,19 +369,23 @@ std::optional<FatCheck::Verdict> TFAT::ReportVerdict(const EntryRef& entry, std:
                                                      const FatCheck& check, Findings& found) {
     std::optional<FatCheck::Verdict> verdict = check.VerdictOf(entry.Place);
     std::string damage;
-    if (verdict)
-        damage = verdict->Damage;
-    else if (!check.Complete())
-        damage = FatCheck::UncheckedText;
-    else if (needed)
-        damage = FitChain(fat_, static_cast<std::uint32_t>(entry.FileId), needed, *needed).Text(needed);
+    if (verdict) {
+        damage = DamageText(verdict->Who, verdict->Damage);
+    } else {
+        std::vector<FatFault> faults;
+        if (!check.Complete())
+            faults.push_back({.What = FatFault::Unchecked});
+        else if (const auto chain =
+                     needed
+                         ? ChainFault(FitChain(fat_, static_cast<std::uint32_t>(entry.FileId), needed, *needed), needed)
+                         : std::nullopt)
+            faults.push_back(*chain);
+        damage = DamageText({.IsFolder = !needed}, faults);
+    }
     if (!damage.empty())
-        found.Add(Findings::Damage, rmFAT, ErrorCode::None, {},
-                  damage.front() == '\\' || damage.starts_with("The volume label")
-                      ? damage
-                      : (needed ? "File is damaged: " : "Folder is damaged: ") + damage);
+        found.Add(Findings::Damage, rmFAT, ErrorCode::None, {}, damage);
     if (verdict && !verdict->Doubt.empty())
-        found.Add(Findings::Doubt, rmFAT, ErrorCode::None, {}, verdict->Doubt);
+        found.Add(Findings::Doubt, rmFAT, ErrorCode::None, {}, DoubtText(verdict->Who, verdict->Doubt));
     return verdict;
 }
 
