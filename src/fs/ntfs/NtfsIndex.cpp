@@ -185,11 +185,13 @@ void TNtfsDirHandle::KeepKeysInOrder() {
         return;
     ReportDamage(ErrorCode::NotNameIndex, {}, "The names of an index node are out of order.");
 
-    // The longest run of keys in order, which a node holds but a few hundred of; one turned bit costs one key.
+    // The longest run of keys in order, so that one turned bit costs one key. A key is held against the few before it
+    // alone, which bounds the work for the largest blocks of a hostile volume.
+    constexpr std::size_t Reach = 64;
     std::vector<std::size_t> length(keys.size(), 1);
     std::vector<std::size_t> previous(keys.size(), keys.size());
     for (std::size_t i = 0; i < keys.size(); ++i) {
-        for (std::size_t j = 0; j < i; ++j) {
+        for (std::size_t j = i > Reach ? i - Reach : 0; j < i; ++j) {
             if (length[j] + 1 > length[i] && !ComesAfter(name(j), name(i))) {
                 length[i] = length[j] + 1;
                 previous[i] = j;
