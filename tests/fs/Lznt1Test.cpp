@@ -22,6 +22,8 @@ TEST(Lznt1, DecodesUnits) {
         Bytes Packed;
         std::string Plain;
         bool Sound;
+        /// Zeros stand for what could not be found.
+        bool Cut = false;
     } rows[] = {
         {"a reference that overlaps itself", {0x05, 0xB0, 0x08, 'a', 'b', 'c', 0x04, 0x20}, "abcabcabca", true},
         {"a run that fills the chunk", {0x03, 0xB0, 0x02, 'a', 0xFC, 0x0F}, std::string(4096, 'a'), true},
@@ -35,14 +37,14 @@ TEST(Lznt1, DecodesUnits) {
          true},
         {"a zero header ends the unit", {0x00, 0x30, 'a', 0, 0, 0x00, 0x30, 'b'}, "a", true},
         {"more chunks than fit", {0, 0x30, 'a', 0, 0x30, 'b', 0, 0x30, 'c'}, Chunk("a") + 'b', true},
-        {"a chunk cut off", {0xFF, 0xB0, 0x00, 'a', 'b'}, "ab", false},
+        {"a chunk cut off", {0xFF, 0xB0, 0x00, 'a', 'b'}, "ab", false, true},
         {"a reference cut in half", {0x02, 0xB0, 0x02, 'a', 0x00}, "a", false},
         {"a reference before the start", {0x04, 0xB0, 0x02, 'a', 0x00, 0x50, 'b'}, "ab", false},
         {"a run past the chunk's end", {0x03, 0xB0, 0x02, 'a', 0xFF, 0x0F}, std::string(4096, 'a'), false},
         {"a literal past the chunk's end", {0x04, 0xB0, 0x02, 'a', 0xFC, 0x0F, 'b'}, std::string(4096, 'a'), false},
         {"nothing", {}, "", true},
-        {"a header without the signature", {0x05, 0x80, 0x08, 'a', 'b', 'c', 0x04, 0x20}, "", false},
-        {"a later header without the signature", {0x00, 0x30, 'a', 0x00, 0x40, 'b'}, Chunk("a"), false},
+        {"a header without the signature", {0x05, 0x80, 0x08, 'a', 'b', 'c', 0x04, 0x20}, "", false, true},
+        {"a later header without the signature", {0x00, 0x30, 'a', 0x00, 0x40, 'b'}, Chunk("a"), false, true},
         // Its flags and tokens would turn 4096 bytes into something else.
         {"a packed chunk that did not shrink", WithHeader(0xBFFF, Chunk("xyz\x0F")), Chunk("xyz\x0F"), true},
     };
@@ -52,6 +54,7 @@ TEST(Lznt1, DecodesUnits) {
         SCOPED_TRACE(row.Name);
         Bytes plain(8000, 0xCC);
         EXPECT_EQ(decoder.LzntDecompressUnit(row.Packed, plain), row.Sound);
+        EXPECT_EQ(decoder.Cut(), row.Cut);
         EXPECT_TRUE(SameBytes(ByteView(plain).Text(), row.Plain + std::string(plain.size() - row.Plain.size(), '\0')));
     }
 }

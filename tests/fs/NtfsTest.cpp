@@ -131,7 +131,25 @@ protected:
         Poke(damaged, offset, width, value);
         return Open(std::move(damaged));
     }
+
+    /// As `Read`, with what this read alone found in `found`.
+    std::string ReadAlone(const std::string& path) {
+        const TFsFindData entry = Entry(path);
+        found = Findings();
+        return Read(entry);
+    }
 };
+
+/// The kinds that were seen, as words, so that a row can say which it expects.
+std::string Kinds(const Findings& seen) {
+    std::string kinds;
+    for (const auto& [kind, word] : {std::pair(Findings::Unread, "Unread"), std::pair(Findings::Damage, "Damage"),
+                                     std::pair(Findings::Doubt, "Doubt")}) {
+        if (seen.Saw(kind))
+            kinds.append(kinds.empty() ? "" : " ").append(word);
+    }
+    return kinds;
+}
 
 TEST_F(NtfsDamage, ADamagedRecordGivesNoForeignBytesAndSparesOtherFiles) {
     Load("ntfs");
@@ -172,14 +190,35 @@ TEST_F(NtfsDamage, AnIndexEntryMustLeadToARecordOfItsNameInItsFolder) {
     Load("ntfs");
     const std::size_t entry = OffsetOf(Data, Utf16("letter.txt"), RecordOf("docs")) - 0x52;
     ASSERT_EQ(RefToRecordNumber(View().U64(entry)), Entry("docs/letter.txt").FileId);
-    for (const char* other : {"readme.txt", "docs/photo.bin"}) {
-        SCOPED_TRACE(other);
-        const TFsFindData target = Entry(other);
+    const auto referenceOf = [&](const std::string& path) {
+        const TFsFindData target = Entry(path);
         // Sequence numbers are alike on a young volume, so they tell nothing here.
-        ASSERT_TRUE(OpenWith(entry, 8, target.FileId | std::uint64_t{*target.Sequence} << 48));
-        EXPECT_TRUE(SameBytes(Read("docs/letter.txt"), ""));
-        EXPECT_EQ(reports.Count("has no name letter.txt"), 1);
-        EXPECT_TRUE(SameBytes(Read(other), other == std::string("readme.txt") ? Prose(100) : Noise(70001)));
+        return target.FileId | std::uint64_t{*target.Sequence} << 48;
+    };
+    const struct {
+        const char* Name;
+        std::size_t Offset, Width;
+        std::uint64_t Value;
+        const char* Path;
+        std::string Content;
+        const char* Report;
+    } rows[] = {
+        {"a record of another folder", entry, 8, referenceOf("readme.txt"), "docs/letter.txt", "",
+         "has no name letter.txt"},
+        // One of them says who it is, and the other how it was found.
+        {"a record of this folder with another name", entry, 8, referenceOf("docs/photo.bin"), "docs/letter.txt",
+         Noise(70001), "is named photo.bin in folder"},
+        {"a rename that the record does not know of", entry + 0x52 + 2 * 9, 2, 'u', "docs/letter.txu", Prose(5000),
+         "is named letter.txt in folder"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        ASSERT_TRUE(OpenWith(row.Offset, row.Width, row.Value));
+        EXPECT_TRUE(SameBytes(ReadAlone(row.Path), row.Content));
+        EXPECT_EQ(Kinds(found), "Damage");
+        EXPECT_EQ(reports.Count(row.Report), 1);
+        EXPECT_TRUE(SameBytes(Read("readme.txt"), Prose(100)));
+        EXPECT_TRUE(SameBytes(Read("docs/photo.bin"), Noise(70001)));
     }
 }
 
@@ -222,13 +261,95 @@ TEST_F(NtfsDamage, ARunMustHaveClustersInUseWithinTheVolume) {
     std::uint64_t free = 0;
     while (free % 8 == 7 || (View().U8(bitmap + free / 8) >> free % 8 & 3) != 0)
         ++free;
-    // One byte of length, two of the first cluster; and with none, a hole in a stream that may have none.
-    for (const std::uint64_t run : {0x0221 | free << 16, std::uint64_t{0x7FFF0221}, 0x0201 | free << 16}) {
-        SCOPED_TRACE(run);
-        ASSERT_TRUE(OpenWith(runs, 4, run));
-        EXPECT_TRUE(SameBytes(Read("docs/letter.txt"), Zeros(5000)));
-        EXPECT_EQ(reports.Count(ErrorCode::ClusterList), 1);
+    // What a bitmap that lags behind the records has free may hold the file.
+    PokeText(Data, free * Cluster, Noise(2 * Cluster, 9));
+    const std::uint64_t last = View().U64(0x28) / (Cluster / 512) - 1;
+    const struct {
+        const char* Name;
+        std::uint64_t Run;
+        std::string Content;
+        const char* Kinds;
+        int Reports;
+    } rows[] = {
+        // One byte of length, then the first cluster.
+        {"free clusters", 0x0221 | free << 16, Noise(5000, 9), "Damage", 1},
+        {"clusters past the volume", 0x7FFF0221, Zeros(5000), "Unread", 1},
+        // The last cluster is free as well.
+        {"clusters across the end of the volume", 0x0231 | last << 16,
+         std::string(View().Sub(last * Cluster, Cluster).Text()) + Zeros(5000 - Cluster), "Unread Damage", 2},
+        // No cluster at all: a hole in a stream that may have none.
+        {"a hole", 0x0201 | free << 16, Zeros(5000), "Damage", 1},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        ASSERT_TRUE(OpenWith(runs, 6, row.Run));
+        EXPECT_TRUE(SameBytes(ReadAlone("docs/letter.txt"), row.Content));
+        EXPECT_EQ(Kinds(found), row.Kinds);
+        EXPECT_EQ(reports.Count(ErrorCode::ClusterList), row.Reports);
         EXPECT_TRUE(SameBytes(Read("docs/photo.bin"), Noise(70001)));
+    }
+
+    // An image cut short gives what it still has.
+    const std::size_t photo = ContentOf(AttributeOf("docs/photo.bin", atData));
+    ASSERT_GT(photo, NtfsEditor::RecordOf(Entry("docs/photo.bin").FileId));
+    Data.resize(photo + 3 * Cluster);
+    ASSERT_TRUE(Open(Data));
+    EXPECT_TRUE(
+        SameBytes(ReadAlone("docs/photo.bin"), Noise(70001).substr(0, 3 * Cluster) + Zeros(70001 - 3 * Cluster)));
+    EXPECT_EQ(Kinds(found), "Unread");
+}
+
+// A bitmap that was not written back before a crash, or that has a bit turned, has clusters free that are in use.
+TEST_F(NtfsDamage, ClustersThatTheBitmapHasFreeAreReadAndNamed) {
+    Load("ntfs");
+    const std::size_t bitmap = ContentOf(NtfsEditor::AttributeOf(6, atData));
+    const std::tuple<const char*, std::uint64_t> rows[] = {
+        {"a cluster of a file", ContentOf(AttributeOf("docs/photo.bin", atData)) / Cluster + 10},
+        {"an index block", ContentOf(AttributeOf("docs/notes", atIndexAllocation)) / Cluster},
+    };
+    for (const auto& [name, cluster] : rows) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(View().U8(bitmap + cluster / 8) >> cluster % 8 & 1, 1);
+        ASSERT_TRUE(OpenWith(bitmap + cluster / 8, 1, View().U8(bitmap + cluster / 8) ^ 1U << cluster % 8));
+        EXPECT_TRUE(SameFiles(ReadAll(), PlainFiles()));
+        EXPECT_EQ(reports.Count(FormatText("the first %d", cluster)), 1) << testing::PrintToString(reports.Errors);
+    }
+}
+
+// Zeros where the bitmap was are no word of it, and a check that cannot be made is no check passed.
+TEST_F(NtfsDamage, RunsThatCannotBeHeldAgainstTheBitmapAreReadAndNamed) {
+    Load("ntfs");
+    const std::size_t bitmap = ContentOf(NtfsEditor::AttributeOf(6, atData));
+    const std::size_t runs = RunsOf(AttributeOf("docs/letter.txt", atData));
+    std::uint64_t free = 0;
+    while (free % 8 == 7 || (View().U8(bitmap + free / 8) >> free % 8 & 3) != 0)
+        ++free;
+    PokeText(Data, free * Cluster, Noise(2 * Cluster, 9));
+    Poke(Data, runs, 4, 0x0221 | free << 16);
+    const struct {
+        const char* Name;
+        std::optional<std::uint64_t> BadSector;
+        std::uint32_t Signature;
+        const char* Job;
+    } rows[] = {
+        {"a bad sector", (VolumeStart + bitmap + free / 8) / 512, View().U32(NtfsEditor::RecordOf(6)), "Unread"},
+        {"a record that a checker marked", std::nullopt, 0x44414142, "Damage"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        ASSERT_TRUE(OpenWith(NtfsEditor::RecordOf(6), 4, row.Signature));
+        if (row.BadSector) {
+            Disk().BadSectors = {*row.BadSector};
+            ASSERT_TRUE(volumes.OpenVolume(0, true));
+        }
+        found = Findings();
+        Check(true);
+        EXPECT_EQ(Kinds(found), row.Job);
+        EXPECT_TRUE(SameBytes(ReadAlone("docs/letter.txt"), Noise(5000, 9)));
+        EXPECT_EQ(Kinds(found), "Damage");
+        EXPECT_TRUE(SameBytes(ReadAlone("readme.txt"), Prose(100)));
+        EXPECT_EQ(Kinds(found), "");
+        check.reset();
     }
 }
 
@@ -254,31 +375,59 @@ TEST_F(NtfsDamage, AnIndexBlockMustBeInItsPlaceAndHoldTheNamesOfItsFolderInOrder
     const std::size_t allocation = AttributeOf("docs/notes", atIndexAllocation);
     ASSERT_GE(View().U8(RunsOf(allocation) + 1), 2);
     const std::size_t first = ContentOf(allocation);
-    const std::size_t key = OffsetOf(Data, Utf16("note 05.txt"), first) - 0x52;
+    const auto keyOf = [&](int note) { return OffsetOf(Data, Utf16(FormatText("note %.2d.txt", note)), first) - 0x52; };
+    const std::size_t key = keyOf(5);
     ASSERT_LT(key, first + Cluster);
+    const auto turned = [&](std::size_t at, std::uint8_t bits) {
+        return std::pair(at, std::string{char(View().U8(at) ^ bits)});
+    };
+    std::vector<std::pair<std::size_t, std::string>> foreign;
+    for (std::size_t entry = first + 0x18 + View().U32(first + 0x18); (View().U8(entry + 0x0C) & 2) == 0;
+         entry += View().U16(entry + 8))
+        foreign.push_back(turned(entry + 0x10, 0x10));
+    const std::size_t sector = (key + 0x52) / 512 * 512;
     const struct {
         const char* Name;
-        std::size_t Offset;
-        std::string Bytes;
+        std::vector<std::pair<std::size_t, std::string>> Writes;
         const char* Report;
         const char* Lost;
+        std::size_t Listed;
     } rows[] = {
-        {"its first block written over its second", first + Cluster, std::string(View().Sub(first, Cluster).Text()),
-         "says that it is at VCN 0", "note 20.txt"},
-        {"a name with one bit turned", key + 0x52 + 2 * 5, "1", "out of order", "note 05.txt"},
-        {"a key with one bit of its folder turned", key + 0x10, std::string{char(View().U8(key + 0x10) ^ 0x10)},
-         "holds a name in folder", "note 05.txt"},
-        {"an entry marked as the last by one bit", key + 0x0C, std::string{char(View().U8(key + 0x0C) | 2)},
-         "ends before its last entry", "note 06.txt"},
+        {"its first block written over its second",
+         {{first + Cluster, std::string(View().Sub(first, Cluster).Text())}},
+         "says that it is at VCN 0",
+         "note 20.txt",
+         0},
+        {"all its keys of another folder", foreign, "holds a name in folder", "note 00.txt", 60 - foreign.size()},
+        // Each key that fits stays, and only the one that does not fit its neighbours goes.
+        {"a name with one bit turned", {{key + 0x52 + 2 * 5, "1"}}, "out of order", "note 05.txt", 59},
+        {"a key with one bit of its folder turned",
+         {turned(key + 0x10, 0x10)},
+         "holds a name in folder",
+         "note 05.txt",
+         59},
+        {"an entry marked as the last by one bit", {turned(key + 0x0C, 2)}, "ends before its last entry", nullptr, 60},
+        {"a torn sector with a name out of order",
+         {turned(sector + 510, 1), {key + 0x52 + 2 * 5, "1"}},
+         "out of order",
+         "note 05.txt",
+         59},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.Name);
         Bytes damaged = Data;
-        PokeText(damaged, row.Offset, row.Bytes);
+        for (const auto& [at, bytes] : row.Writes)
+            PokeText(damaged, at, bytes);
         ASSERT_TRUE(Open(std::move(damaged)));
         const std::vector<std::string> names = Names("docs/notes");
         EXPECT_EQ(std::set(names.begin(), names.end()).size(), names.size());
-        EXPECT_THAT(names, testing::AllOf(Contains("note 59.txt"), Not(Contains(row.Lost))));
+        EXPECT_THAT(names, Contains("note 59.txt"));
+        if (row.Lost != nullptr) {
+            EXPECT_THAT(names, Not(Contains(row.Lost)));
+        }
+        if (row.Listed != 0) {
+            EXPECT_EQ(names.size(), row.Listed);
+        }
         EXPECT_EQ(reports.Count(row.Report), 1) << testing::PrintToString(reports.Errors);
     }
 }
@@ -460,6 +609,7 @@ TEST_F(NtfsDamage, AUnitMayEndEarlyUnlessWholeClustersStayUnread) {
         {"a zeroed first header", 1, "", false},
         {"a zeroed later header", 2, chunkThen(100, ""), false},
         {"a zeroed header that begins a cluster", 2, chunkThen(Cluster, Noise(3000)), false},
+        {"a header without its signature", 2, chunkThen(100, "").substr(0, 100) + "\x05\x80" + Noise(3000), false},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.Name);
@@ -467,8 +617,10 @@ TEST_F(NtfsDamage, AUnitMayEndEarlyUnlessWholeClustersStayUnread) {
         ASSERT_TRUE(
             OpenWith(RunsOf(data), 7,
                      0x21 | row.Clusters << 8 | unit / Cluster << 16 | (0x01 | (16 - row.Clusters) << 8) << 32));
-        EXPECT_EQ(Read("packed/short.txt").size(), 10000U);
+        EXPECT_EQ(ReadAlone("packed/short.txt").size(), 10000U);
         EXPECT_EQ(reports.Count(ErrorCode::Decompression) == 0, row.Sound);
+        // The rest of the unit is zeros that stand for what could not be found.
+        EXPECT_EQ(Kinds(found), row.Sound ? "" : "Unread");
     }
 }
 
@@ -476,9 +628,10 @@ TEST_F(NtfsDamage, ADamagedUnitIsReportedAndTheOthersAreRight) {
     Load("ntfs-features");
     // The chunk now begins with a reference to what lies before it.
     ASSERT_TRUE(OpenWith(ContentOf(AttributeOf("packed/long.txt", atData)) + 2, 1, 0xFF));
-    const std::string content = Read("packed/long.txt");
+    const std::string content = ReadAlone("packed/long.txt");
     EXPECT_TRUE(SameBytes(content.substr(4096), Prose(600 * KiB + 17).substr(4096)));
     EXPECT_THAT(reports.Errors, testing::ElementsAre(ErrorText(ErrorCode::Decompression)));
+    EXPECT_EQ(Kinds(found), "Damage Doubt");
 }
 
 TEST_F(NtfsDamage, ABadSectorGivesZerosAndEveryOtherByteRight) {

@@ -81,8 +81,13 @@ void TAttrStream::DecodeAttribute(const Attribute& extent, std::uint32_t cluster
 }
 
 const TRunRecord* TAttrStream::RunAt(std::uint64_t offset) const {
+    const TRunRecord* run = RunFrom(offset);
+    return run != nullptr && run->StartOffset <= offset ? run : nullptr;
+}
+
+const TRunRecord* TAttrStream::RunFrom(std::uint64_t offset) const {
     const auto run = std::ranges::upper_bound(runs_, offset, {}, &TRunRecord::EndOffset);
-    return run != runs_.end() && run->StartOffset <= offset ? &*run : nullptr;
+    return run != runs_.end() ? &*run : nullptr;
 }
 
 std::optional<std::uint64_t> TAttrStream::FirstHole() const {
@@ -90,16 +95,16 @@ std::optional<std::uint64_t> TAttrStream::FirstHole() const {
     return hole != runs_.end() ? std::optional(hole->StartOffset) : std::nullopt;
 }
 
-std::optional<TRunRecord> TAttrStream::MakeHoles(const std::function<bool(const TRunRecord&)>& sound) {
-    std::optional<TRunRecord> first;
-    for (TRunRecord& run : runs_) {
-        if (run.VolumeOffset && !sound(run)) {
-            if (!first)
-                first = run;
-            run.VolumeOffset.reset();
-        }
+std::optional<std::uint64_t> TAttrStream::FirstGap() const {
+    if (resident_)
+        return std::nullopt;
+    std::uint64_t covered = 0;
+    for (const TRunRecord& run : runs_) {
+        if (run.StartOffset > covered)
+            break;
+        covered = run.EndOffset;
     }
-    return first;
+    return covered < dataSize_ ? std::optional(covered) : std::nullopt;
 }
 
 std::optional<std::uint64_t> TAttrStream::StoredBytes(std::uint64_t offset, std::uint64_t end) const {

@@ -3,7 +3,6 @@
 #include "foundation/Report.h"
 #include "fs/ntfs/MftRecord.h"
 
-#include <functional>
 #include <optional>
 
 namespace partiscope {
@@ -38,12 +37,21 @@ public:
     const Bytes* ResidentValue() const { return resident_ ? &*resident_ : nullptr; }
     /// Null where no run covers the offset.
     const TRunRecord* RunAt(std::uint64_t offset) const;
+    /// The run that covers the offset or, where none does, the next one; null past the last.
+    const TRunRecord* RunFrom(std::uint64_t offset) const;
+    /// In order, without overlap.
+    const std::vector<TRunRecord>& Runs() const { return runs_; }
     /// How many bytes of the range have clusters; empty when the runs do not cover it.
     std::optional<std::uint64_t> StoredBytes(std::uint64_t offset, std::uint64_t end) const;
     /// The stream's offset of the first run without clusters.
     std::optional<std::uint64_t> FirstHole() const;
-    /// Turns the runs whose clusters `sound` refuses into holes. Returns the first of them as it was.
-    std::optional<TRunRecord> MakeHoles(const std::function<bool(const TRunRecord&)>& sound);
+    /// The first offset below the data size that no run covers, where an extent is missing.
+    std::optional<std::uint64_t> FirstGap() const;
+
+    /// In bytes of the volume. What a run has from there on cannot be read: it is given as zeros, which whoever sets
+    /// this has named.
+    void SetVolumeEnd(std::uint64_t end) { volumeEnd_ = end; }
+    std::uint64_t VolumeEnd() const { return volumeEnd_; }
 
 private:
     bool exists_ = false;
@@ -51,8 +59,8 @@ private:
     unsigned compressionUnit_ = 0;
     std::uint64_t dataSize_ = 0;
     std::uint64_t initializedSize_ = 0;
+    std::uint64_t volumeEnd_ = ~std::uint64_t{0};
     std::optional<Bytes> resident_;
-    /// In order, without overlap.
     std::vector<TRunRecord> runs_;
 };
 

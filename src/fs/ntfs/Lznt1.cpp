@@ -37,16 +37,17 @@ bool LzntDecoder::LzntDecompressUnit(ByteView packed, MutableBytes plain) {
     chunk_.resize(ChunkBytes + Spare);
     unit_.resize(std::max(unit_.size(), plain.size() + ChunkBytes + Spare));
     damaged_ = false;
+    cut_ = false;
 
     std::size_t done = 0;
     for (std::uint16_t header = packed.U16(0); header != 0 && done < plain.size(); header = packed.U16(0)) {
         if ((header & SignatureMask) != Signature) {
-            damaged_ = true;
+            cut_ = true;
             break;
         }
         const std::size_t length = (header & LengthMask) + 1U;
         const ByteView chunk = packed.Clipped(2, length);
-        damaged_ |= chunk.Size() < length;
+        cut_ |= chunk.Size() < length;
 
         std::size_t produced = chunk.Size();
         // A chunk that fills all its room could not have shrunk, so it is kept as it is, whatever its flag says.
@@ -62,7 +63,7 @@ bool LzntDecoder::LzntDecompressUnit(ByteView packed, MutableBytes plain) {
     done = std::min(done, plain.size());
     std::copy_n(unit_.begin(), done, plain.begin());
     std::ranges::fill(plain.subspan(done), 0);
-    return !damaged_;
+    return !damaged_ && !cut_;
 }
 
 std::size_t LzntDecoder::DecodeChunk(ByteView chunk, std::size_t start) {

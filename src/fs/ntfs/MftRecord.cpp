@@ -55,7 +55,8 @@ std::optional<std::uint32_t> MftRecord::OwnNumber() const {
     return View().U32(NumberField);
 }
 
-bool MftRecord::HasName(std::int64_t folder, std::string_view name) const {
+std::optional<std::string> MftRecord::NameIn(std::int64_t folder, std::string_view name) const {
+    std::optional<std::string> other;
     std::string own;
     for (const Attribute& attribute : Find({atFileName})) {
         const ByteView value = attribute.IsResident() ? attribute.Value() : ByteView();
@@ -63,9 +64,11 @@ bool MftRecord::HasName(std::int64_t folder, std::string_view name) const {
             continue;
         AssignFromUtf16(own, value.Sub(0x42, std::size_t{2} * value.U8(0x40)));
         if (own == name)
-            return true;
+            return own;
+        if (!other)
+            other = own;
     }
-    return false;
+    return other;
 }
 
 std::vector<Attribute> MftRecord::Find(const AttributeKey& key) const {

@@ -23,19 +23,34 @@ MutableBytes InitializedPart(std::uint64_t initialized, std::uint64_t offset, Mu
     return part;
 }
 
+/// What lies past the end of the volume is zeros, of which the stream's opening has told.
+std::error_code ReadClusters(TDskIO& disk, const TAttrStream& stream, std::uint64_t at, MutableBytes buffer,
+                             Findings& found) {
+    const MutableBytes inside = UpTo(buffer, stream.VolumeEnd() - std::min(stream.VolumeEnd(), at));
+    std::ranges::fill(buffer.subspan(inside.size()), 0);
+    return disk.ReadBytes(inside, at, found);
+}
+
 StreamRead ReadInitialized(TDskIO& disk, const TAttrStream& stream, std::uint64_t initialized, std::uint64_t offset,
                            MutableBytes buffer, Findings& found) {
     std::size_t done = 0;
     while (done < buffer.size()) {
         const std::uint64_t at = offset + done;
-        const TRunRecord* run = stream.RunAt(at);
+        const TRunRecord* run = stream.RunFrom(at);
         if (run == nullptr)
             break;
+        // Where an extent is missing, what follows it is still the stream's; the opening has told of the gap.
+        if (run->StartOffset > at) {
+            const MutableBytes gap = UpTo(buffer.subspan(done), run->StartOffset - at);
+            std::ranges::fill(gap, 0);
+            done += gap.size();
+            continue;
+        }
         const MutableBytes part = UpTo(buffer.subspan(done), run->EndOffset - at);
         if (!run->VolumeOffset)
             std::ranges::fill(part, 0);
-        else if (const auto error = disk.ReadBytes(InitializedPart(initialized, at, part),
-                                                   *run->VolumeOffset + at - run->StartOffset, found))
+        else if (const auto error = ReadClusters(disk, stream, *run->VolumeOffset + at - run->StartOffset,
+                                                 InitializedPart(initialized, at, part), found))
             return {done, error};
         done += part.size();
     }
@@ -105,8 +120,12 @@ StreamRead TNtfsFile::ReadUnit(std::uint64_t offset, MutableBytes plain) {
     packed_.resize(*stored);
     if (const StreamRead read = GatherPackedData(offset); read.Error)
         return {0, read.Error};
-    if (!decoder_.LzntDecompressUnit(packed_, InitializedPart(stream_.InitializedSize(), offset, plain)) ||
-        UnitEndedTooEarly()) {
+    const bool sound = decoder_.LzntDecompressUnit(packed_, InitializedPart(stream_.InitializedSize(), offset, plain));
+    // Where the chunks could not be followed to the end of the unit, its zeros are none of the file's.
+    if (decoder_.Cut() || UnitEndedTooEarly()) {
+        found_.Add(Findings::Unread, rmNTFS, ErrorCode::Decompression, {},
+                   FormatText("Offset: %d  Size %d", offset, unitBytes_));
+    } else if (!sound) {
         found_.Add(Findings::Damage, rmNTFS, ErrorCode::Decompression, {});
         found_.Add(Findings::Doubt, rmNTFS, ErrorCode::Decompression, {},
                    FormatText("Offset: %d  Size %d", offset, unitBytes_));
@@ -132,7 +151,8 @@ StreamRead TNtfsFile::GatherPackedData(std::uint64_t offset) {
         const TRunRecord& run = *stream_.RunAt(offset);
         if (run.VolumeOffset) {
             const MutableBytes part = UpTo(std::span(packed_).subspan(done), run.EndOffset - offset);
-            if (const auto error = disk_.ReadBytes(part, *run.VolumeOffset + offset - run.StartOffset, found_))
+            if (const auto error =
+                    ReadClusters(disk_, stream_, *run.VolumeOffset + offset - run.StartOffset, part, found_))
                 return {done, error};
             done += part.size();
         }

@@ -84,16 +84,12 @@ TNtfsDirHandle::TNtfsDirHandle(TDskIO& disk, FolderIndex index, Findings& found)
 }
 
 bool TNtfsDirHandle::FindNext(TFsFindData& rec) {
-    while (inNode_ || NextNode()) {
-        const TDirItem item{entries_.Sub(0, entries_.U16(8))};
-        entries_ = entries_.From(item.Fields.Size());
-        inNode_ = !item.IsLast() && item.HoldsItsName();
-        // Every node, even an empty one, ends with its closing entry.
-        if (!inNode_ && !item.IsLast())
-            ReportDamage(ErrorCode::NotNameIndex);
-        else if (item.HasSubnode())
+    while (nextEntry_ < node_.size() || NextNode()) {
+        const NodeEntry& entry = node_[nextEntry_++];
+        const TDirItem item{entry.Fields};
+        if (item.HasSubnode())
             FollowPointer(item.SubnodeVcn());
-        if (inNode_ && !item.IsDosName()) {
+        if (entry.Listed) {
             item.Fill(rec);
             return true;
         }
@@ -102,52 +98,112 @@ bool TNtfsDirHandle::FindNext(TFsFindData& rec) {
 }
 
 void TNtfsDirHandle::BeginNode(ByteView nodeHeader) {
-    entries_ = nodeHeader.Clipped(0, nodeHeader.U32(4)).From(nodeHeader.U32(0));
-    inNode_ = KeysFit(entries_);
+    node_.clear();
+    nextEntry_ = 0;
+    const std::size_t keys = SplitNode(nodeHeader.Clipped(0, nodeHeader.U32(4)).From(nodeHeader.U32(0)));
+    if (const std::size_t foreign = keys - static_cast<std::size_t>(std::ranges::count_if(
+                                               node_, [](const NodeEntry& entry) { return entry.Listed; }));
+        foreign > 0 && foreign == keys) {
+        // Another folder's block, written in the wrong place, is a sound block in every other way.
+        node_.clear();
+        return;
+    }
+    KeepKeysInOrder();
+    for (NodeEntry& entry : node_)
+        entry.Listed = entry.Listed && !TDirItem{entry.Fields}.IsDosName();
 }
 
-/// Another folder's block, written in the wrong place, is a sound block in every other way. This looks at every entry
-/// of every node, so it reads the fields in place.
-bool TNtfsDirHandle::KeysFit(ByteView entries) const {
+/// This looks at every entry of every node, so it reads the fields in place. The keys of this folder are marked to be
+/// listed, even the short aliases, which take their place in the order and are left out later.
+std::size_t TNtfsDirHandle::SplitNode(ByteView entries) {
     const auto field = [](std::span<const std::uint8_t> bytes, std::size_t at, std::size_t width) {
         std::uint64_t value = 0;
         for (std::size_t i = width; i-- > 0;)
             value = value << 8 | bytes[at + i];
         return value;
     };
+    constexpr std::size_t EntryHeader = 0x10;
     constexpr std::size_t NameAt = 0x52;
     std::span<const std::uint8_t> rest = entries.Span();
-    std::span<const std::uint8_t> before;
-    while (rest.size() >= NameAt) {
-        const std::size_t length = field(rest, 8, 2);
+    std::size_t keys = 0;
+    std::optional<std::int64_t> foreign;
+    bool early = false;
+    bool unnamed = false;
+    while (true) {
+        const std::size_t length = rest.size() >= EntryHeader ? field(rest, 8, 2) : 0;
+        // Every node, even an empty one, ends with its closing entry, and past an entry of no length nothing can be
+        // told apart.
+        if (length < EntryHeader || length > rest.size()) {
+            ReportDamage(ErrorCode::NotNameIndex);
+            break;
+        }
+        const std::span<const std::uint8_t> fields = rest.first(length);
         const bool last = (rest[0x0C] & 2) != 0;
-        const std::size_t nameBytes = std::size_t{2} * rest[0x50];
-        // What does not fit is damage of another kind, and is reported as the entries are listed.
-        if (last || length > rest.size() || NameAt + nameBytes > length) {
-            // One bit turned in an entry's flags would end the node there.
-            if (last && length != rest.size()) {
-                ReportDamage(ErrorCode::NotNameIndex, {}, "An index node ends before its last entry.");
-                return false;
-            }
-            return true;
-        }
-        const std::uint64_t parent = field(rest, 0x10, 8);
-        const std::uint16_t sequence = RefToSequence(parent);
-        if (RefToRecordNumber(parent) != index_.RecordNumber ||
-            (sequence != 0 && index_.Sequence != 0 && sequence != index_.Sequence)) {
-            ReportDamage(ErrorCode::NotNameIndex, {},
-                         FormatText("The index holds a name in folder %d.", RefToRecordNumber(parent)));
-            return false;
-        }
-        const std::span<const std::uint8_t> name = rest.subspan(NameAt, nameBytes);
-        if (ComesAfter(before, name)) {
-            ReportDamage(ErrorCode::NotNameIndex, {}, "The names of an index node are out of order.");
-            return false;
-        }
-        before = name;
+        const bool named = length >= NameAt && NameAt + std::size_t{2} * rest[0x50] <= length;
         rest = rest.subspan(length);
+        // One bit turned in a key's flags would end the node there. The closing entry has no key.
+        if (last && (!named || rest.empty())) {
+            node_.push_back({ByteView(fields), false});
+            early |= !rest.empty();
+            break;
+        }
+        early |= last;
+        if (!named) {
+            unnamed = true;
+            node_.push_back({ByteView(fields), false});
+            continue;
+        }
+        ++keys;
+        const std::uint64_t parent = field(fields, 0x10, 8);
+        const std::uint16_t sequence = RefToSequence(parent);
+        const bool own = RefToRecordNumber(parent) == index_.RecordNumber &&
+                         (sequence == 0 || index_.Sequence == 0 || sequence == index_.Sequence);
+        if (!own && !foreign)
+            foreign = RefToRecordNumber(parent);
+        node_.push_back({ByteView(fields), own});
     }
-    return true;
+    if (early)
+        ReportDamage(ErrorCode::NotNameIndex, {}, "An index node ends before its last entry.");
+    if (unnamed)
+        ReportDamage(ErrorCode::NotNameIndex, {}, "An index entry has no room for its name.");
+    if (foreign)
+        ReportDamage(ErrorCode::NotNameIndex, {}, FormatText("The index holds a name in folder %d.", *foreign));
+    return keys;
+}
+
+void TNtfsDirHandle::KeepKeysInOrder() {
+    std::vector<std::size_t> keys;
+    for (std::size_t i = 0; i < node_.size(); ++i) {
+        if (node_[i].Listed)
+            keys.push_back(i);
+    }
+    const auto name = [&](std::size_t key) { return TDirItem{node_[keys[key]].Fields}.Name().Span(); };
+    std::size_t key = 1;
+    while (key < keys.size() && !ComesAfter(name(key - 1), name(key)))
+        ++key;
+    if (key >= keys.size())
+        return;
+    ReportDamage(ErrorCode::NotNameIndex, {}, "The names of an index node are out of order.");
+
+    // The longest run of keys in order, so that one turned bit costs one key. A key is held against the few before it
+    // alone, which bounds the work for the largest blocks of a hostile volume.
+    constexpr std::size_t Reach = 64;
+    std::vector<std::size_t> length(keys.size(), 1);
+    std::vector<std::size_t> previous(keys.size(), keys.size());
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        for (std::size_t j = i > Reach ? i - Reach : 0; j < i; ++j) {
+            if (length[j] + 1 > length[i] && !ComesAfter(name(j), name(i))) {
+                length[i] = length[j] + 1;
+                previous[i] = j;
+            }
+        }
+    }
+    std::vector<bool> kept(keys.size(), false);
+    for (std::size_t i = static_cast<std::size_t>(std::ranges::max_element(length) - length.begin()); i < keys.size();
+         i = previous[i])
+        kept[i] = true;
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        node_[keys[i]].Listed = kept[i];
 }
 
 std::uint32_t TNtfsDirHandle::VcnUnit() const {
@@ -166,7 +222,7 @@ bool TNtfsDirHandle::IsInItsPlace(ByteView block, std::uint64_t number) const {
 }
 
 bool TNtfsDirHandle::NextNode() {
-    while (!inNode_) {
+    while (nextEntry_ >= node_.size()) {
         if (blocks_.empty() && !ReadMarkedBlocks() && !ReadUnmarkedBlock())
             return false;
         const MutableBytes block = blocks_.first(index_.BlockSize);

@@ -22,7 +22,9 @@ struct FolderIndex {
 
 /// Lists a folder's index in the order of its blocks, a few of them at a time, without looking at the files' records.
 /// A free block still holds the names that it held last, so a block is listed only if the bitmap marks it or, since the
-/// bitmap may be damaged, a listed node points to it.
+/// bitmap may be damaged, a listed node points to it. A block that says that it is another, or whose keys all belong to
+/// another folder, gives nothing; of any other node, each key that fits its folder and the order of the others is
+/// listed, however damaged the rest of the node is.
 class TNtfsDirHandle final : public FolderReader {
 public:
     /// What the reading finds goes to `found`.
@@ -40,9 +42,12 @@ private:
     /// What one VCN of the index counts, in bytes.
     std::uint32_t VcnUnit() const;
     bool IsInItsPlace(ByteView block, std::uint64_t number) const;
-    /// Lists nothing of a node whose keys do not belong to this folder or are out of order.
     void BeginNode(ByteView nodeHeader);
-    bool KeysFit(ByteView entries) const;
+    /// Adds the node's entries to `node_` as far as they can be told apart. Returns how many keys are of another
+    /// folder.
+    std::size_t SplitNode(ByteView entries);
+    /// Leaves out the fewest keys that put the others in order.
+    void KeepKeysInOrder();
     void ReportDamage(ErrorCode code, std::error_code error = {}, std::string_view text = {}) const;
 
     TDskIO& disk_;
@@ -58,8 +63,13 @@ private:
     MutableBytes blocks_;
     /// The number of the block at the front of `blocks_`.
     std::uint64_t blockAt_ = 0;
-    ByteView entries_;
-    bool inNode_ = false;
+    /// An entry of the present node, whose pointer is followed whether its key is listed or not.
+    struct NodeEntry {
+        ByteView Fields;
+        bool Listed;
+    };
+    std::vector<NodeEntry> node_;
+    std::size_t nextEntry_ = 0;
 };
 
 } // namespace partiscope

@@ -28,6 +28,10 @@ void ReportDamage(ErrorCode code, std::int64_t record, Findings& found) {
     found.Add(Findings::Damage, rmNTFS, code, {}, FormatText("File: %d", record));
 }
 
+MutableBytes UpTo(MutableBytes buffer, std::uint64_t limit) {
+    return buffer.first(std::min<std::uint64_t>(buffer.size(), limit));
+}
+
 /// The boot sector gives small sizes as a count, and large ones as a negative power of two.
 std::uint64_t PowerOrCount(std::uint8_t field, std::uint64_t unit) {
     if (field <= 0x80)
@@ -73,7 +77,9 @@ bool TNTFS::ReadGeometry(ByteView boot) {
     if (sectorBytes < 256 || !std::has_single_bit(clusterBytes) || clusterBytes > MaxClusterBytes)
         return false;
     Disk().SetGeometry(sectorBytes, static_cast<std::uint32_t>(sectorsPerCluster));
-    volumeClusters_ = boot.U64(0x28) / std::max<std::uint64_t>(sectorsPerCluster, 1);
+    // The boot sector's count of clusters comes from the disk; the clusters that can be read bound it.
+    volumeClusters_ = std::min(boot.U64(0x28) / std::max<std::uint64_t>(sectorsPerCluster, 1),
+                               Disk().ReadableBytes() / GetClusterSize());
     mftRecordSize_ = BlockSizeOr(PowerOrCount(boot.U8(0x40), clusterBytes), 1024);
     indexBlockSize_ = BlockSizeOr(PowerOrCount(boot.U8(0x44), clusterBytes), 4096);
     return true;
@@ -82,13 +88,13 @@ bool TNTFS::ReadGeometry(ByteView boot) {
 bool TNTFS::LoadMft(std::uint64_t firstCluster) {
     mftStream_ = {};
     Bytes bytes(mftRecordSize_);
-    Findings found;
+    Findings& found = MountFindings();
     if (firstCluster > Disk().ReadableBytes() / GetClusterSize() ||
         Disk().ReadBytes(bytes, firstCluster * GetClusterSize(), found))
         return false;
     MftRecord record(std::move(bytes));
     if (record.IsTorn())
-        ReportError(rmNTFS, ErrorCode::Fixup, {}, rlWarning, FormatText("File: %d", MftRecordNumber));
+        ReportDamage(ErrorCode::Fixup, MftRecordNumber, found);
     // Another file's record here would pass its data off as the MFT.
     if (record.IsFileRecord() && record.OwnNumber().value_or(MftRecordNumber) == MftRecordNumber)
         CollectAttributes(WithAttributeList(MftRecordNumber, std::move(record), found), {atData}, mftStream_, found);
@@ -103,24 +109,74 @@ void TNTFS::Analyze() {
     LogLine("End scan MFT");
 }
 
-/// Only the part for the volume's clusters is kept. Without it, runs are not held against the bitmap.
+/// Only the part for the volume's clusters is kept. A bit that cannot be read says nothing of its cluster.
 void TNTFS::LoadBitmap() {
-    Findings found;
+    Findings& found = MountFindings();
     const auto file = ReadFileRecord({BitmapRecordNumber}, found);
     const TAttrStream bitmap = file ? BuildStream(*file, {atData}, found) : TAttrStream();
-    if (!bitmap.Exists()) {
-        LogLine("Error while retriving BitmapSize", ErrorCode::Bitmap);
+    if (!bitmap.Exists() || bitmap.DataSize() == 0) {
+        bitmapLost_ = "The volume's bitmap cannot be read";
+        found.Add(Findings::Damage, rmNTFS, ErrorCode::Bitmap, {}, bitmapLost_);
         return;
     }
-    const std::string sizeText = FormatText("BitmapSize: %d", bitmap.DataSize());
-    LogLine(sizeText);
+    LogLine(FormatText("BitmapSize: %d", bitmap.DataSize()));
 
-    // The boot sector's count of clusters comes from the disk; the clusters that can be read bound it.
-    const std::uint64_t clusters = std::min(volumeClusters_, Disk().ReadableBytes() / GetClusterSize());
-    bitmap_.resize(std::min(bitmap.DataSize(), UnitsFor(clusters, 8)));
-    if (ReadStream(Disk(), bitmap, 0, bitmap_, found).Count < bitmap_.size()) {
-        bitmap_.clear();
-        ReportError(rmNTFS, ErrorCode::Bitmap, {}, rlWarning, sizeText);
+    bitmap_.resize(std::min(bitmap.DataSize(), UnitsFor(volumeClusters_, 8)));
+    MarkUnstoredBits(bitmap);
+    constexpr std::size_t PartBytes = 0x10000;
+    for (std::size_t offset = 0; offset < bitmap_.size(); offset += PartBytes)
+        ReadBitmapPart(bitmap, offset, UpTo(std::span(bitmap_).subspan(offset), PartBytes));
+    if (8 * std::uint64_t{bitmap_.size()} < volumeClusters_)
+        unknownClusters_.emplace_back(8 * std::uint64_t{bitmap_.size()}, volumeClusters_);
+
+    std::ranges::sort(unknownClusters_);
+    std::vector<ClusterRange> merged;
+    for (const ClusterRange& range : unknownClusters_) {
+        if (!merged.empty() && range.first <= merged.back().second)
+            merged.back().second = std::max(merged.back().second, range.second);
+        else
+            merged.push_back(range);
+    }
+    unknownClusters_ = std::move(merged);
+}
+
+/// Zeros that the bitmap's stream gives of itself, for a hole, a missing extent or clusters past the end, are no bits
+/// that were written.
+void TNTFS::MarkUnstoredBits(const TAttrStream& bitmap) {
+    const std::uint64_t volumeEnd = volumeClusters_ * GetClusterSize();
+    const std::uint64_t initialized = std::min<std::uint64_t>(bitmap.InitializedSize(), bitmap_.size());
+    const auto unknown = [&](std::uint64_t from, std::uint64_t to) {
+        to = std::min<std::uint64_t>(to, bitmap_.size());
+        if (from < to)
+            unknownClusters_.emplace_back(8 * from, 8 * to);
+    };
+    std::uint64_t covered = 0;
+    for (const TRunRecord& run : bitmap.Runs()) {
+        unknown(covered, run.StartOffset);
+        if (!run.VolumeOffset)
+            unknown(run.StartOffset, run.EndOffset);
+        else if (*run.VolumeOffset + (run.EndOffset - run.StartOffset) > volumeEnd)
+            unknown(run.StartOffset + (volumeEnd - std::min(volumeEnd, *run.VolumeOffset)), run.EndOffset);
+        covered = run.EndOffset;
+    }
+    unknown(std::min(covered, initialized), bitmap_.size());
+}
+
+void TNTFS::ReadBitmapPart(const TAttrStream& bitmap, std::size_t offset, MutableBytes part) {
+    Findings read = Findings::Held();
+    if (ReadStream(Disk(), bitmap, offset, part, read).Count == part.size() && !read.Saw(Findings::Unread)) {
+        read.PassTo(MountFindings());
+        return;
+    }
+    // Which sectors failed is found by reading them one at a time.
+    const std::size_t sectorBytes = Disk().SectorSize();
+    for (std::size_t done = 0; done < part.size(); done += sectorBytes) {
+        const MutableBytes sector = UpTo(part.subspan(done), sectorBytes);
+        Findings one = Findings::Held();
+        if (ReadStream(Disk(), bitmap, offset + done, sector, one).Count < sector.size() || one.Saw(Findings::Unread))
+            unknownClusters_.emplace_back(8 * std::uint64_t{offset + done},
+                                          8 * std::uint64_t{offset + done + sector.size()});
+        one.PassTo(MountFindings());
     }
 }
 
@@ -129,37 +185,67 @@ void TNTFS::CheckRuns(TAttrStream& stream, std::int64_t record, Findings& found)
     if (const auto hole = stream.IsSparse() || stream.IsCompressed() ? std::nullopt : stream.FirstHole())
         found.Add(Findings::Damage, rmNTFS, ErrorCode::ClusterList, {},
                   FormatText("A hole at byte %d of a stream that is not sparse. File: %d", *hole, record));
+    if (const auto gap = stream.FirstGap())
+        found.Add(Findings::Unread, rmNTFS, ErrorCode::ClusterList, {},
+                  FormatText("No clusters for byte %d on. File: %d", *gap, record));
     CheckClustersInUse(stream, record, found);
+    stream.SetVolumeEnd(volumeClusters_ * GetClusterSize());
 }
 
-/// A run with one bit turned still adds up, and leads to another file's clusters or to free ones. Those are read as a
-/// hole, so that nothing of them passes for this file's bytes.
-void TNTFS::CheckClustersInUse(TAttrStream& stream, std::int64_t record, Findings& found) const {
-    if (bitmap_.empty())
-        return;
+/// A run with one bit turned still adds up, and leads to another file's clusters, to free ones or past the volume.
+/// A bitmap that lags behind the records has free clusters that are in use, so they are read all the same, and what
+/// lies past the volume is zeros.
+void TNTFS::CheckClustersInUse(const TAttrStream& stream, std::int64_t record, Findings& found) const {
     const std::uint64_t clusterBytes = GetClusterSize();
-    const std::uint64_t known = std::min<std::uint64_t>(volumeClusters_, 8 * std::uint64_t{bitmap_.size()});
-    const auto inUse = [&](const TRunRecord& run) {
+    Tally free;
+    Tally unknown;
+    std::optional<std::uint64_t> pastEnd;
+    bool stored = false;
+    for (const TRunRecord& run : stream.Runs()) {
+        if (!run.VolumeOffset)
+            continue;
+        stored = true;
         const std::uint64_t first = *run.VolumeOffset / clusterBytes;
         const std::uint64_t end = first + (run.EndOffset - run.StartOffset) / clusterBytes;
-        if (end > known)
-            return false;
-        for (std::uint64_t cluster = first; cluster < end; ++cluster) {
-            // Whole bytes at a time where they can be.
-            if (cluster % 8 == 0 && end - cluster >= 8) {
-                if (bitmap_[cluster / 8] != 0xFF)
-                    return false;
-                cluster += 7;
-            } else if ((bitmap_[cluster / 8] >> cluster % 8 & 1) == 0) {
-                return false;
-            }
-        }
-        return true;
-    };
-    if (const std::optional<TRunRecord> first = stream.MakeHoles(inUse))
+        if (end > volumeClusters_ && !pastEnd)
+            pastEnd = std::max(first, volumeClusters_);
+        if (!bitmap_.empty())
+            CountUnsound(first, std::min(end, volumeClusters_), free, unknown);
+    }
+    if (pastEnd)
+        found.Add(Findings::Unread, rmNTFS, ErrorCode::ClusterList, {},
+                  FormatText("Clusters from %d on lie past the end of the volume. File: %d", *pastEnd, record));
+    if (free.Count > 0)
         found.Add(Findings::Damage, rmNTFS, ErrorCode::ClusterList, {},
-                  FormatText("Clusters from %d on are free or past the volume. File: %d",
-                             *first->VolumeOffset / clusterBytes, record));
+                  FormatText("Clusters that the bitmap has free: %d, the first %d. File: %d", free.Count, free.First,
+                             record));
+    if (unknown.Count > 0)
+        found.Add(Findings::Damage, rmNTFS, ErrorCode::Bitmap, {},
+                  FormatText("Clusters whose bits could not be read: %d, the first %d. File: %d", unknown.Count,
+                             unknown.First, record));
+    if (stored && !bitmapLost_.empty())
+        found.Add(Findings::Damage, rmNTFS, ErrorCode::Bitmap, {},
+                  FormatText("%s, so the clusters are not held against it. File: %d", bitmapLost_, record));
+}
+
+void TNTFS::CountUnsound(std::uint64_t cluster, std::uint64_t end, Tally& free, Tally& unknown) const {
+    auto range = std::ranges::upper_bound(unknownClusters_, cluster, {}, &ClusterRange::second);
+    while (cluster < end) {
+        const std::uint64_t known = range != unknownClusters_.end() ? std::clamp(range->first, cluster, end) : end;
+        for (; cluster < known; ++cluster) {
+            // Whole bytes at a time where they can be.
+            if (cluster % 8 == 0 && known - cluster >= 8 && bitmap_[cluster / 8] == 0xFF)
+                cluster += 7;
+            else if ((bitmap_[cluster / 8] >> cluster % 8 & 1) == 0)
+                free.Add(cluster, 1);
+        }
+        if (cluster < end) {
+            const std::uint64_t unknownEnd = std::min(end, range->second);
+            unknown.Add(cluster, unknownEnd - cluster);
+            cluster = unknownEnd;
+            ++range;
+        }
+    }
 }
 
 std::optional<MftRecord> TNTFS::ReadRecord(std::int64_t number, Findings& found) {
@@ -199,29 +285,41 @@ std::optional<TNTFS::FileRecord> TNTFS::ReadFileRecord(const EntryRef& ref, Find
         return std::nullopt;
     }
     FileRecord file = WithAttributeList(ref.FileId, std::move(*record), found);
-    // A reference with one bit turned leads to a sound record of another file.
-    if (const std::int64_t folder = RefToRecordNumber(ref.Folder);
-        ref.Folder != NoDirId && folder != MftRecordNumber && !HasName(file, folder, ref.Name, found)) {
+    const std::int64_t folder = RefToRecordNumber(ref.Folder);
+    if (ref.Folder == NoDirId || folder == MftRecordNumber)
+        return file;
+    // A reference with one bit turned leads to a sound record of another folder's file. A record of this folder that is
+    // newer or older than its index, as after a rename that only one of them kept, is still the file's.
+    const std::optional<std::string> name = NameIn(file, folder, ref.Name, found);
+    if (!name) {
         found.Add(Findings::Damage, rmNTFS, ErrorCode::RecordAbsent, {},
                   FormatText("Record %d has no name %s in folder %d", ref.FileId, ref.Name, folder));
         return std::nullopt;
     }
+    if (*name != ref.Name)
+        found.Add(Findings::Damage, rmNTFS, ErrorCode::RecordAbsent, {},
+                  FormatText("Record %d is named %s in folder %d, where the index says %s", ref.FileId, *name, folder,
+                             ref.Name));
     return file;
 }
 
 /// Names can lie in further records, which are read only when the base record lacks the name. One of them that is
 /// damaged, which has been reported, leaves the question open, and what the file still has is wanted.
-bool TNTFS::HasName(const FileRecord& file, std::int64_t folder, std::string_view name, Findings& found) {
-    if (file.Base.HasName(folder, name))
-        return true;
+std::optional<std::string> TNTFS::NameIn(const FileRecord& file, std::int64_t folder, std::string_view name,
+                                         Findings& found) {
+    std::optional<std::string> own = file.Base.NameIn(folder, name);
     for (const std::uint64_t reference : RecordsInAttributeList(file.AttributeList, {atFileName})) {
+        if (own == name)
+            break;
         if (RefToRecordNumber(reference) == file.Number)
             continue;
         const auto extension = ReadExtension(file, reference, found);
-        if (!extension || extension->HasName(folder, name))
-            return true;
+        if (!extension)
+            return std::string(name);
+        if (auto other = extension->NameIn(folder, name); other && (!own || other == name))
+            own = std::move(other);
     }
-    return false;
+    return own;
 }
 
 std::optional<MftRecord> TNTFS::ReadExtension(const FileRecord& file, std::uint64_t reference, Findings& found) {

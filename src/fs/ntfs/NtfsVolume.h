@@ -21,6 +21,19 @@ public:
                            const VolumeCheck* check) override;
 
 private:
+    /// From the first cluster to just past the last.
+    using ClusterRange = std::pair<std::uint64_t, std::uint64_t>;
+    /// Clusters that fail a check: how many, and the first of them.
+    struct Tally {
+        std::uint64_t Count = 0;
+        std::uint64_t First = 0;
+
+        void Add(std::uint64_t cluster, std::uint64_t count) {
+            First = Count == 0 ? cluster : First;
+            Count += count;
+        }
+    };
+
     /// A file's base record, and the attribute list that names its other records.
     struct FileRecord {
         std::int64_t Number;
@@ -36,7 +49,9 @@ private:
     std::optional<MftRecord> ReadRecord(std::int64_t number, Findings& found);
     /// Also empty when the record is no longer that of the entry's file, or does not have the name that led to it.
     std::optional<FileRecord> ReadFileRecord(const EntryRef& ref, Findings& found);
-    bool HasName(const FileRecord& file, std::int64_t folder, std::string_view name, Findings& found);
+    /// `name` when the file has it in the folder, or else another name that it has there; empty when it has none.
+    std::optional<std::string> NameIn(const FileRecord& file, std::int64_t folder, std::string_view name,
+                                      Findings& found);
     /// Empty, after a finding, when the record is not in use as a further record of the file.
     std::optional<MftRecord> ReadExtension(const FileRecord& file, std::uint64_t reference, Findings& found);
     FileRecord WithAttributeList(std::int64_t number, MftRecord base, Findings& found);
@@ -47,16 +62,26 @@ private:
     void CollectAttributes(const FileRecord& file, const AttributeKey& key, TAttrStream& stream, Findings& found);
     TAttrStream BuildStream(const FileRecord& file, const AttributeKey& key, Findings& found);
     void CheckRuns(TAttrStream& stream, std::int64_t record, Findings& found) const;
-    void CheckClustersInUse(TAttrStream& stream, std::int64_t record, Findings& found) const;
+    void CheckClustersInUse(const TAttrStream& stream, std::int64_t record, Findings& found) const;
+    /// Marks the clusters whose bits the bitmap's own stream does not have on the volume as unknown.
+    void MarkUnstoredBits(const TAttrStream& bitmap);
+    void ReadBitmapPart(const TAttrStream& bitmap, std::size_t offset, MutableBytes part);
+    /// Adds the clusters of the range that the bitmap has free, and those whose bits it does not have.
+    void CountUnsound(std::uint64_t cluster, std::uint64_t end, Tally& free, Tally& unknown) const;
     /// Empty when the stream cannot be read whole or is larger than `limit`.
     Bytes ReadWhole(const TAttrStream& stream, std::uint64_t limit, Findings& found);
 
     std::uint32_t mftRecordSize_ = 0;
     std::uint32_t indexBlockSize_ = 0;
+    /// As far as the boot sector says and the source has them.
     std::uint64_t volumeClusters_ = 0;
     TAttrStream mftStream_;
-    /// A bit for each cluster, set where it is in use. Empty when it could not be read.
+    /// A bit for each cluster, set where it is in use. Empty before `LoadBitmap`, and when it could not be read.
     Bytes bitmap_;
+    /// The clusters whose bits could not be read, as ranges in order: they are neither free nor in use.
+    std::vector<ClusterRange> unknownClusters_;
+    /// Why no run can be held against the bitmap; empty when one can, and before the bitmap is loaded.
+    std::string bitmapLost_;
 };
 
 } // namespace partiscope
