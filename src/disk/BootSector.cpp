@@ -13,15 +13,15 @@ FatParameters::FatParameters(ByteView boot)
       MirroredFats(FatCount > 1 && !(Fat32Layout && (boot.U16(0x28) & 0x80) != 0)),
       ActiveFat(MirroredFats || !Fat32Layout ? 0 : boot.U16(0x28) & 0x0F) {}
 
-const char* FatParameters::LayoutFault(std::uint64_t readableBytes) const {
+std::optional<Msg> FatParameters::LayoutFault(std::uint64_t readableBytes) const {
     // A folder's first sector has two entries at least.
     if (BytesPerSector < 64 || !std::has_single_bit(BytesPerSector))
-        return "The sector size is not valid";
+        return Msg::SectorSizeNotValid;
     if (SectorsPerCluster == 0 || FatCount == 0 || SectorsPerFat == 0 || TotalSectors == 0)
-        return "The boot sector has a zero size";
+        return Msg::BootZeroSize;
     if (FirstDataSector() >= TotalSectors || FirstDataSector() * BytesPerSector > readableBytes)
-        return "The FAT is larger than its volume";
-    return nullptr;
+        return Msg::FatLargerThanVolume;
+    return std::nullopt;
 }
 
 std::uint32_t FatParameters::RootDirSectors() const {
@@ -61,7 +61,7 @@ DetectedVolume DetectBootSectorFS(ByteView boot) {
 }
 
 bool BeginsVolume(ByteView boot, std::uint64_t partitionBytes) {
-    return HasNtfsName(boot) ? partitionBytes > 0 : FatParameters(boot).LayoutFault(partitionBytes) == nullptr;
+    return HasNtfsName(boot) ? partitionBytes > 0 : !FatParameters(boot).LayoutFault(partitionBytes);
 }
 
 std::uint32_t VolumeSerial(ByteView boot) {

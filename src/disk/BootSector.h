@@ -3,6 +3,9 @@
 #include "disk/Drives.h"
 #include "disk/PartitionTypes.h"
 #include "foundation/ByteView.h"
+#include "foundation/Texts.h"
+
+#include <optional>
 
 namespace partiscope {
 
@@ -11,7 +14,7 @@ struct FatParameters {
     explicit FatParameters(ByteView boot);
 
     /// Why no volume of at most this size can be laid out so; null when one can.
-    const char* LayoutFault(std::uint64_t readableBytes) const;
+    std::optional<Msg> LayoutFault(std::uint64_t readableBytes) const;
 
     /// These need sizes of sector and cluster that are not 0.
     std::uint32_t RootDirSectors() const;

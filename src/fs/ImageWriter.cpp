@@ -171,8 +171,8 @@ private:
     /// as the user counted the region.
     void ReportShortfall() const {
         const std::uint64_t whole = done_ / StandardSector;
-        ReportFailure(FormatText("The source ends at sector %d: %d of the %d sectors asked for are not there",
-                                 region_.First - region_.Origin + whole, region_.Sectors - whole, region_.Sectors));
+        ReportFailure(FormatText(LngText(Msg::SourceEndsAt), region_.First - region_.Origin + whole,
+                                 region_.Sectors - whole, region_.Sectors));
     }
 
     Drives& drives_;

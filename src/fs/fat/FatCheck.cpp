@@ -1,6 +1,7 @@
 #include "fs/fat/FatCheck.h"
 
 #include "foundation/Format.h"
+#include "foundation/Texts.h"
 
 namespace partiscope {
 namespace {
@@ -21,8 +22,8 @@ std::string Clauses(std::span<const FatFault> faults) {
 
 std::string Named(const FatSubject& who) {
     if (who.Path.empty())
-        return who.IsFolder ? "Folder" : "File";
-    return who.IsLabel ? "The volume label " + who.Path : who.Path;
+        return LngText(who.IsFolder ? Msg::FatFolder : Msg::FatFile);
+    return who.IsLabel ? FormatText(LngText(Msg::FatVolumeLabel), who.Path) : who.Path;
 }
 
 } // namespace
@@ -73,53 +74,46 @@ std::optional<FatFault> ChainFault(const ChainFit& fit, std::optional<std::uint3
 }
 
 std::string FaultText(const FatFault& fault) {
-    const std::string of = fault.Needed ? FormatText(" of %d", *fault.Needed) : "";
+    const std::string of = fault.Needed ? FormatText(LngText(Msg::FatOfNeeded), *fault.Needed) : "";
     switch (fault.What) {
-    case FatFault::NoClusters: return FormatText("it has no first cluster (%d)", fault.Cluster);
-    case FatFault::EndsEarly:
-        return FormatText("its chain of clusters ends after %d%s, at cluster %d", fault.Count, of, fault.Cluster);
-    case FatFault::MeetsFree:
-        return FormatText("its chain of clusters meets a free cluster after %d%s, at cluster %d", fault.Count, of,
-                          fault.Cluster);
-    case FatFault::LeavesVolume:
-        return FormatText("its chain of clusters leads off the volume after %d%s, at cluster %d", fault.Count, of,
-                          fault.Cluster);
-    case FatFault::Loops:
-        return FormatText("its chain of clusters runs back into itself after %d%s, at cluster %d", fault.Count, of,
-                          fault.Cluster);
+    case FatFault::NoClusters: return FormatText(LngText(Msg::FatNoFirstCluster), fault.Cluster);
+    case FatFault::EndsEarly: return FormatText(LngText(Msg::FatEndsEarly), fault.Count, of, fault.Cluster);
+    case FatFault::MeetsFree: return FormatText(LngText(Msg::FatMeetsFree), fault.Count, of, fault.Cluster);
+    case FatFault::LeavesVolume: return FormatText(LngText(Msg::FatLeavesVolume), fault.Count, of, fault.Cluster);
+    case FatFault::Loops: return FormatText(LngText(Msg::FatLoops), fault.Count, of, fault.Cluster);
     case FatFault::RunsOn:
-        return fault.Needed == 0
-                   ? FormatText("it is empty, but has cluster %d", fault.Cluster)
-                   : FormatText("its chain of clusters is longer than it needs, after %d%s", fault.Count, of);
-    case FatFault::RestLiesOn:
-        return FormatText("the rest of it, %d clusters from cluster %d on, is in use, but nothing leads there",
-                          fault.Count, fault.Cluster);
+        return fault.Needed == 0 ? FormatText(LngText(Msg::FatEmptyWithCluster), fault.Cluster)
+                                 : FormatText(LngText(Msg::FatLongerThanNeeded), fault.Count, of);
+    case FatFault::RestLiesOn: return FormatText(LngText(Msg::FatRestLiesOn), fault.Count, fault.Cluster);
     case FatFault::SharesCluster:
-        return FormatText("it shares cluster %d with %s", fault.Cluster,
+        return FormatText(LngText(Msg::FatSharesCluster), fault.Cluster,
                           Named({.Path = fault.Name, .IsLabel = fault.NameIsLabel}));
-    case FatFault::SharesName: return "another entry of its folder has its name";
+    case FatFault::SharesName: return LngText(Msg::FatSharesName);
     case FatFault::LostLongName:
-        return fault.Name.empty()
-                   ? std::string("its long name is lost, so it goes by its short name")
-                   : FormatText("its long name, \"%s\", is lost, so it goes by its short name", fault.Name);
-    case FatFault::ForbiddenName: return "its short name has a character that no FAT name may have";
-    case FatFault::TooLarge: return "its size is more than the volume holds";
-    case FatFault::CopiesDisagree: return "the copies of the FAT disagree about its chain";
-    case FatFault::LeadsToRoot: return "it leads to the root, not to a folder of its own";
-    case FatFault::OddAttributes: return "it holds an entry with attributes that no system sets, " + fault.Name;
-    case FatFault::OddLabel: return "it holds a volume label with attributes that no label has, " + fault.Name;
-    case FatFault::GoneName: return FormatText("it holds the long name \"%s\" of an entry that is gone", fault.Name);
-    case FatFault::OddPieces: return "it holds pieces of long names whose fields that are always 0 are not";
-    case FatFault::EntriesBehindEnd:
-        return "entries that are not marked deleted lie behind its end, which may have come too soon";
-    case FatFault::Unchecked: return "it cannot be checked, since chain after chain of the FAT leads round";
-    case FatFault::OddSequence: return "the pieces of its long name are numbered wrongly, but it is whole";
+        return fault.Name.empty() ? LngText(Msg::FatLongNameLost)
+                                  : FormatText(LngText(Msg::FatLongNameLostSpelt), fault.Name);
+    case FatFault::ForbiddenName: return LngText(Msg::FatForbiddenName);
+    case FatFault::TooLarge: return LngText(Msg::FatTooLarge);
+    case FatFault::CopiesDisagree: return LngText(Msg::FatCopiesDisagree);
+    case FatFault::LeadsToRoot: return LngText(Msg::FatLeadsToRoot);
+    case FatFault::OddAttributes: return FormatText(LngText(Msg::FatOddAttributes), fault.Name);
+    case FatFault::OddLabel: return FormatText(LngText(Msg::FatOddLabel), fault.Name);
+    case FatFault::GoneName: return FormatText(LngText(Msg::FatGoneName), fault.Name);
+    case FatFault::OddPieces: return LngText(Msg::FatOddPieces);
+    case FatFault::EntriesBehindEnd: return LngText(Msg::FatEntriesBehindEnd);
+    case FatFault::OwnEntryElsewhere: return FormatText(LngText(Msg::FatOwnEntryElsewhere), fault.Cluster, fault.Count);
+    case FatFault::ParentEntryElsewhere:
+        return FormatText(LngText(Msg::FatParentEntryElsewhere), fault.Cluster, fault.Count);
+    case FatFault::ForeignSectors: return FormatText(LngText(Msg::FatForeignSectors), fault.Count);
+    case FatFault::SharedByMany: return FormatText(LngText(Msg::FatSharedByMany), fault.Count, fault.Cluster);
+    case FatFault::Unchecked: return LngText(Msg::FatUnchecked);
+    case FatFault::OddSequence: return LngText(Msg::FatOddSequence);
     }
     return {};
 }
 
 std::string DamageText(const FatSubject& who, std::span<const FatFault> faults) {
-    return faults.empty() ? std::string() : Named(who) + " is damaged: " + Clauses(faults);
+    return faults.empty() ? std::string() : FormatText(LngText(Msg::FatIsDamaged), Named(who), Clauses(faults));
 }
 
 std::string DoubtText(const FatSubject& who, std::span<const FatFault> doubts) {

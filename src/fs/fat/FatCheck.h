@@ -63,6 +63,14 @@ struct FatFault {
         /// Of a folder: it holds pieces of long names whose fields that are always 0 are not.
         OddPieces,
         EntriesBehindEnd,
+        /// Of a folder: its "." entry gives `Cluster`, not its own first cluster `Count`.
+        OwnEntryElsewhere,
+        /// Of a folder: its ".." entry gives `Cluster`, not `Count` of the folder above it.
+        ParentEntryElsewhere,
+        /// Of a folder: `Count` of its sectors hold something other than folder entries.
+        ForeignSectors,
+        /// Of a folder: more than `Count` folders share `Cluster` of its chain, which is left out with the rest.
+        SharedByMany,
         Unchecked,
         /// A doubt: the pieces of the long name are numbered wrongly, but it is whole.
         OddSequence,

@@ -26,6 +26,12 @@ constexpr std::size_t MaxLooseFolders = 64;
 /// Of the folders where names may be missing, so many are named.
 constexpr std::size_t MaxFoldersNamed = 100;
 
+/// A fault of the folder being read, which its listing tells of where the check did not.
+void AddFolderFault(Findings& found, FatFault fault, Findings::Kind kind = Findings::Damage) {
+    const FatFault faults[] = {std::move(fault)};
+    found.Add(kind, rmFAT, ErrorCode::None, {}, DamageText({.IsFolder = true}, faults));
+}
+
 void LogLine(std::string_view text) {
     ReportError(rmFAT, ErrorCode::None, {}, rlDebug, text);
 }
@@ -58,8 +64,8 @@ bool TFAT::Mount() {
         return false;
     }
     const FatParameters boot(*sector);
-    if (const char* fault = boot.LayoutFault(Disk().ReadableBytes())) {
-        ReportError(rmFAT, ErrorCode::WrongPartition, {}, rlError, fault);
+    if (const auto fault = boot.LayoutFault(Disk().ReadableBytes())) {
+        ReportError(rmFAT, ErrorCode::WrongPartition, {}, rlError, LngText(*fault));
         return false;
     }
     Disk().SetGeometry(boot.BytesPerSector, boot.SectorsPerCluster);
@@ -208,17 +214,13 @@ std::string TFAT::UnclaimedText(const FatCheck& check) {
     for (const std::string& folder : check.FolderPaths(MaxFoldersNamed))
         folders.append(folders.empty() ? "" : ", ").append(folder);
     if (check.FolderCount() > MaxFoldersNamed)
-        folders.append(FormatText(" and %d more", check.FolderCount() - MaxFoldersNamed));
+        folders.append(FormatText(LngText(Msg::AndMore), check.FolderCount() - MaxFoldersNamed));
     const auto size = [&](std::uint64_t clusters) {
         return FormatSize(static_cast<std::int64_t>(clusters * GetClusterSize()));
     };
     if (unclaimed.Clusters == 0)
-        return FormatText("Names may be missing: the copies of the FAT disagree about %d clusters (%s) that no file or "
-                          "folder claims. The names were in one of these folders: %s",
-                          unclaimed.Disputed, size(unclaimed.Disputed), folders);
-    return FormatText("Names are missing: %d clusters (%s) are in use, but no file or folder claims them. The names "
-                      "were in one of these folders: %s",
-                      unclaimed.Clusters, size(unclaimed.Clusters), folders);
+        return FormatText(LngText(Msg::NamesMayBeMissing), unclaimed.Disputed, size(unclaimed.Disputed), folders);
+    return FormatText(LngText(Msg::NamesAreMissing), unclaimed.Clusters, size(unclaimed.Clusters), folders);
 }
 
 /// One that cannot be read is no empty folder, which is all that this tells.
@@ -333,11 +335,11 @@ TFsFileHandle TFAT::OpenFile(TFatReadMode mode, const EntryRef& file, std::uint6
     // Nothing is promised of a file read other than by its chain, so what it lacks is no error.
     if (const std::uint32_t got = ClustersIn(runs); got < needed) {
         const std::uint32_t next = runs.empty() ? first : runs.back().First + runs.back().Count;
-        const std::string why = mode == frmFreeClusters    ? std::string("there are no more free clusters")
-                                : fat_.IsDataCluster(next) ? FormatText("cluster %d belongs to another file", next)
-                                                           : FormatText("cluster %d is not on the volume", next);
+        const std::string why = mode == frmFreeClusters    ? LngText(Msg::NoMoreFreeClusters)
+                                : fat_.IsDataCluster(next) ? FormatText(LngText(Msg::ClusterOfAnotherFile), next)
+                                                           : FormatText(LngText(Msg::ClusterNotOnVolume), next);
         found.Add(Findings::Doubt, rmFAT, ErrorCode::None, {},
-                  FormatText("Only %d of the %d clusters of the file can be had: %s", got, needed, why));
+                  FormatText(LngText(Msg::OnlyClustersCanBeHad), got, needed, why));
     }
     return std::make_unique<TFatFile>(Clusters(), std::move(runs), size, found);
 }
@@ -391,8 +393,7 @@ std::optional<FatCheck::Verdict> TFAT::ReportVerdict(const EntryRef& entry, std:
 
 TFsDirHandle TFAT::FindFirstByRef(TFsFindData& rec, const EntryRef& folder, Findings& found, const VolumeCheck* check) {
     if (LeadsToRoot(folder)) {
-        found.Add(Findings::Damage, rmFAT, ErrorCode::None, {},
-                  FormatText("Folder is damaged: its entry leads to the root, at cluster %d", folder.FileId));
+        AddFolderFault(found, {.What = FatFault::LeadsToRoot});
         return nullptr;
     }
     const JobCheck* job = OwnCheck(check);
@@ -438,8 +439,8 @@ std::optional<TFAT::FolderData> TFAT::ReadFolder(const EntryRef& folder, Finding
     const bool dropEmpty =
         own.Saw(Findings::Unread) || (data->DirId != RootDirId() && !BeginsWithDots(data->Entries.Data));
     if (const std::size_t foreign = KeepSectorsWithEntries(data->Entries, dropEmpty); foreign > 0)
-        own.Add(data->Deleted ? Findings::Doubt : Findings::Damage, rmFAT, ErrorCode::None, {},
-                FormatText("Folder is damaged: %d of its sectors hold something other than folder entries", foreign));
+        AddFolderFault(own, {.What = FatFault::ForeignSectors, .Count = static_cast<std::uint32_t>(foreign)},
+                       data->Deleted ? Findings::Doubt : Findings::Damage);
     return data;
 }
 
@@ -478,12 +479,13 @@ TFAT::FolderData TFAT::ReadLiveFolder(const EntryRef& folder, Findings& found, c
         const bool parentFits = folder.Folder == NoDirId || parent == folder.Folder ||
                                 (folder.Folder == RootDirId() && wide && parent == boot_->RootCluster);
         if (self != dirId)
-            found.Add(Findings::Damage, rmFAT, ErrorCode::None, {},
-                      FormatText("Folder is damaged: its \".\" entry gives cluster %d, not its own %d", self, dirId));
+            AddFolderFault(found, {.What = FatFault::OwnEntryElsewhere,
+                                   .Cluster = static_cast<std::uint32_t>(self),
+                                   .Count = static_cast<std::uint32_t>(dirId)});
         if (!parentFits)
-            found.Add(Findings::Damage, rmFAT, ErrorCode::None, {},
-                      FormatText("Folder is damaged: its \"..\" entry gives cluster %d, not %d of the folder above it",
-                                 parent, folder.Folder));
+            AddFolderFault(found, {.What = FatFault::ParentEntryElsewhere,
+                                   .Cluster = static_cast<std::uint32_t>(parent),
+                                   .Count = static_cast<std::uint32_t>(folder.Folder)});
     }
     return {std::move(entries), dirId, dirId};
 }
@@ -508,16 +510,13 @@ TFAT::FolderData TFAT::ReadDeletedFolder(const EntryRef& folder, Findings& found
 FolderBytes TFAT::ReadFolderChain(std::uint32_t first, Findings& found, const ChainCut& cut) {
     const ChainFit fit = FitChain(fat_, first, std::nullopt, FolderClusterLimit());
     if (fit.Fault != ChainFit::Fits)
-        found.Add(Findings::Damage, rmFAT, ErrorCode::None, {}, "Folder is damaged: " + fit.Text(std::nullopt));
+        AddFolderFault(found, *ChainFault(fit, std::nullopt));
     const std::uint32_t length = cut ? cut(first, fit.Length) : fit.Length;
     if (length < fit.Length) {
         std::uint32_t cluster = first;
         for (std::uint32_t i = 0; i < length; ++i)
             cluster = fat_.GetFatEntry(cluster);
-        found.Add(Findings::Damage, rmFAT, ErrorCode::None, {},
-                  FormatText("Folder is damaged: more than %d folders share cluster %d of its chain, which is left "
-                             "out with the rest",
-                             MaxFoldersOfCluster, cluster));
+        AddFolderFault(found, {.What = FatFault::SharedByMany, .Cluster = cluster, .Count = MaxFoldersOfCluster});
     }
     return ReadRuns(ChainRuns(fat_, first, length), found);
 }

@@ -69,8 +69,8 @@ void TAttrStream::DecodeAttribute(const Attribute& extent, std::uint32_t cluster
     if (first && !resident_ &&
         (extent.InitializedSize() > extent.DataSize() || extent.DataSize() > extent.AllocatedSize()))
         found.Add(Findings::Damage, rmNTFS, ErrorCode::ExtractData, {},
-                  FormatText("Sizes out of order: initialized %d, data %d, allocated %d", extent.InitializedSize(),
-                             extent.DataSize(), extent.AllocatedSize()));
+                  FormatText(LngText(Msg::SizesOutOfOrder), extent.InitializedSize(), extent.DataSize(),
+                             extent.AllocatedSize()));
     if (first) {
         exists_ = true;
         flags_ = extent.Flags();

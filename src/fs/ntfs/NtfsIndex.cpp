@@ -163,11 +163,11 @@ std::size_t TNtfsDirHandle::SplitNode(ByteView entries) {
         node_.push_back({ByteView(fields), own});
     }
     if (early)
-        ReportDamage(ErrorCode::NotNameIndex, {}, "An index node ends before its last entry.");
+        ReportDamage(ErrorCode::NotNameIndex, {}, LngText(Msg::IndexNodeEndsEarly));
     if (unnamed)
-        ReportDamage(ErrorCode::NotNameIndex, {}, "An index entry has no room for its name.");
+        ReportDamage(ErrorCode::NotNameIndex, {}, LngText(Msg::IndexEntryNoName));
     if (foreign)
-        ReportDamage(ErrorCode::NotNameIndex, {}, FormatText("The index holds a name in folder %d.", *foreign));
+        ReportDamage(ErrorCode::NotNameIndex, {}, FormatText(LngText(Msg::IndexNameOfFolder), *foreign));
     return keys;
 }
 
@@ -183,7 +183,7 @@ void TNtfsDirHandle::KeepKeysInOrder() {
         ++key;
     if (key >= keys.size())
         return;
-    ReportDamage(ErrorCode::NotNameIndex, {}, "The names of an index node are out of order.");
+    ReportDamage(ErrorCode::NotNameIndex, {}, LngText(Msg::IndexOutOfOrder));
 
     // The longest run of keys in order, so that one turned bit costs one key. A key is held against the few before it
     // alone, which bounds the work for the largest blocks of a hostile volume.
@@ -216,8 +216,7 @@ bool TNtfsDirHandle::IsInItsPlace(ByteView block, std::uint64_t number) const {
     const std::uint64_t vcn = number * (index_.BlockSize / VcnUnit());
     if (block.U64(0x10) == vcn)
         return true;
-    ReportDamage(ErrorCode::BlockSignature, {},
-                 FormatText("The index block at VCN %d says that it is at VCN %d.", vcn, block.U64(0x10)));
+    ReportDamage(ErrorCode::BlockSignature, {}, FormatText(LngText(Msg::IndexBlockElsewhere), vcn, block.U64(0x10)));
     return false;
 }
 

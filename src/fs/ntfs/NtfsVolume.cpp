@@ -115,7 +115,7 @@ void TNTFS::LoadBitmap() {
     const auto file = ReadFileRecord({BitmapRecordNumber}, found);
     const TAttrStream bitmap = file ? BuildStream(*file, {atData}, found) : TAttrStream();
     if (!bitmap.Exists() || bitmap.DataSize() == 0) {
-        bitmapLost_ = "The volume's bitmap cannot be read";
+        bitmapLost_ = LngText(Msg::BitmapUnreadable);
         found.Add(Findings::Damage, rmNTFS, ErrorCode::Bitmap, {}, bitmapLost_);
         return;
     }
@@ -184,10 +184,10 @@ void TNTFS::CheckRuns(TAttrStream& stream, std::int64_t record, Findings& found)
     // Only a sparse or compressed stream leaves clusters out. One bit turned in a run's header makes a hole of it.
     if (const auto hole = stream.IsSparse() || stream.IsCompressed() ? std::nullopt : stream.FirstHole())
         found.Add(Findings::Damage, rmNTFS, ErrorCode::ClusterList, {},
-                  FormatText("A hole at byte %d of a stream that is not sparse. File: %d", *hole, record));
+                  FormatText(LngText(Msg::HoleNotSparse), *hole, record));
     if (const auto gap = stream.FirstGap())
         found.Add(Findings::Unread, rmNTFS, ErrorCode::ClusterList, {},
-                  FormatText("No clusters for byte %d on. File: %d", *gap, record));
+                  FormatText(LngText(Msg::NoClustersFrom), *gap, record));
     CheckClustersInUse(stream, record, found);
     stream.SetVolumeEnd(volumeClusters_ * GetClusterSize());
 }
@@ -214,18 +214,16 @@ void TNTFS::CheckClustersInUse(const TAttrStream& stream, std::int64_t record, F
     }
     if (pastEnd)
         found.Add(Findings::Unread, rmNTFS, ErrorCode::ClusterList, {},
-                  FormatText("Clusters from %d on lie past the end of the volume. File: %d", *pastEnd, record));
+                  FormatText(LngText(Msg::PastVolumeEnd), *pastEnd, record));
     if (free.Count > 0)
         found.Add(Findings::Damage, rmNTFS, ErrorCode::ClusterList, {},
-                  FormatText("Clusters that the bitmap has free: %d, the first %d. File: %d", free.Count, free.First,
-                             record));
+                  FormatText(LngText(Msg::BitmapHasFree), free.Count, free.First, record));
     if (unknown.Count > 0)
         found.Add(Findings::Damage, rmNTFS, ErrorCode::Bitmap, {},
-                  FormatText("Clusters whose bits could not be read: %d, the first %d. File: %d", unknown.Count,
-                             unknown.First, record));
+                  FormatText(LngText(Msg::BitmapUnknown), unknown.Count, unknown.First, record));
     if (stored && !bitmapLost_.empty())
         found.Add(Findings::Damage, rmNTFS, ErrorCode::Bitmap, {},
-                  FormatText("%s, so the clusters are not held against it. File: %d", bitmapLost_, record));
+                  FormatText(LngText(Msg::NotHeldAgainstBitmap), bitmapLost_, record));
 }
 
 void TNTFS::CountUnsound(std::uint64_t cluster, std::uint64_t end, Tally& free, Tally& unknown) const {
@@ -269,7 +267,7 @@ std::optional<MftRecord> TNTFS::ReadRecord(std::int64_t number, Findings& found)
     // A sector that went astray, or two records that changed places, make a sound record in the wrong slot.
     if (const auto own = record.OwnNumber(); own && *own != static_cast<std::uint32_t>(number)) {
         found.Add(Findings::Damage, rmNTFS, ErrorCode::RecordAbsent, {},
-                  FormatText("Record %d holds record %d", number, *own));
+                  FormatText(LngText(Msg::RecordHoldsAnother), number, *own));
         return std::nullopt;
     }
     return record;
@@ -293,13 +291,12 @@ std::optional<TNTFS::FileRecord> TNTFS::ReadFileRecord(const EntryRef& ref, Find
     const std::optional<std::string> name = NameIn(file, folder, ref.Name, found);
     if (!name) {
         found.Add(Findings::Damage, rmNTFS, ErrorCode::RecordAbsent, {},
-                  FormatText("Record %d has no name %s in folder %d", ref.FileId, ref.Name, folder));
+                  FormatText(LngText(Msg::RecordNotInFolder), ref.FileId, ref.Name, folder));
         return std::nullopt;
     }
     if (*name != ref.Name)
         found.Add(Findings::Damage, rmNTFS, ErrorCode::RecordAbsent, {},
-                  FormatText("Record %d is named %s in folder %d, where the index says %s", ref.FileId, *name, folder,
-                             ref.Name));
+                  FormatText(LngText(Msg::RecordNamedOtherwise), ref.FileId, *name, folder, ref.Name));
     return file;
 }
 
@@ -391,7 +388,7 @@ bool TNTFS::CheckContentIsHere(const FileRecord& file, const TAttrStream& data, 
     const bool deduplicated = ByteView(ReadWhole(reparse, MaxReparseBytes, found)).U32(0) == DeduplicatedTag;
     if (stored == 0 || deduplicated || (attributes & (Offline | RecallOnOpen | RecallOnDataAccess)) != 0)
         found.Add(Findings::Damage, rmNTFS, ErrorCode::ExtractData, {},
-                  FormatText("The content is kept outside this volume. File: %d", file.Number));
+                  FormatText(LngText(Msg::ContentElsewhere), file.Number));
     return stored != 0;
 }
 

@@ -70,7 +70,7 @@ void SaveRunner::DragOut(const QMouseEvent& start) {
 /// Makes a drag source for the names that the copies of the entries will have.
 bool SaveRunner::Offer(const Selection& selection, const std::filesystem::path& folder) {
     const auto fail = [](std::error_code error) {
-        ReportError(rmNone, ErrorCode::None, error, rlError, "Can't drag files out; use Save instead");
+        ReportError(rmNone, ErrorCode::None, error, rlError, LngText(Msg::CannotDragOut));
         return false;
     };
     const auto cursor = with_.Host.files.OpenFolder(folder);
@@ -94,7 +94,7 @@ bool SaveRunner::DragSourceDrop(const Selection& dragged, const std::filesystem:
     const bool dropped = Save(dragged, {.OutDir = folder, .SaveDirs = true}, [this] {
         const bool taken = dragSource_->Drop();
         if (!taken)
-            ReportError(rmNone, ErrorCode::SaveFile, {}, rlError, "The window no longer takes the dropped files");
+            ReportError(rmNone, ErrorCode::SaveFile, {}, rlError, LngText(Msg::DropTaken));
         return taken;
     });
     const bool doubtful = IsLargeFatPartitionType(with_.Volumes.Table().GetPartitionType(dragged.Partition)) &&
