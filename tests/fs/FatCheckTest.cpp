@@ -287,6 +287,14 @@ TEST_P(FatCheckOf, AFolderIsHeldToItsPlace) {
                                                                          "own %d",
                                                                          one, two)))));
     }
+    {
+        SCOPED_TRACE("what a move leaves: a deleted entry in another folder that leads to a live one");
+        FatEditor fat = sound;
+        fat.PutEntry(fat.EntryOf("LATER      ") + 32, "\xE5OVED      ", faDirectory, two);
+        EXPECT_THAT(Vouch(fat.Data), IsEmpty());
+        EXPECT_THAT(Names("ONE/xOVED"), Contains("WITHIN"));
+        EXPECT_THAT(reports.Errors, IsEmpty());
+    }
     for (const std::uint32_t cluster : {root, 0U}) {
         SCOPED_TRACE(FormatText("a folder entry that leads to cluster %d, the root's", cluster));
         FatEditor fat = sound;

@@ -125,7 +125,8 @@ public:
                               .SaveSelected({entries.begin(), entries.end()}, partition_);
         if (done)
             std::cout << LngText(Msg::SavingDone) << '\n';
-        return done;
+        // The window shows what the listing of the root has lost before anything is picked from it.
+        return done && !root.Spoilt();
     }
 
     bool Image(const std::string& file) {

@@ -467,7 +467,8 @@ TFAT::FolderData TFAT::ReadLiveFolder(const EntryRef& folder, Findings& found, c
     const ByteView view(entries.Data);
     if (!BeginsWithDots(view)) {
         found.Add(Findings::Damage, rmFAT, ErrorCode::None, {}, "Invalid dir");
-    } else {
+    } else if (!folder.Deleted) {
+        // A deleted entry that leads to a live folder is what a rename or a move leaves, and names another place.
         const bool wide = boot_->FatType() == fkFat32;
         const auto clusterAt = [&](std::size_t entry) {
             const std::uint32_t high = wide ? view.U16(entry + 20) : 0;

@@ -62,6 +62,7 @@ private:
     /// Empty when nothing of it can be read.
     std::optional<FolderData> ReadFolder(const EntryRef& folder, Findings& found, const ChainCut& cut);
     std::optional<FolderData> ReadRoot(Findings& found, const ChainCut& cut);
+    /// Also for a deleted entry whose cluster is still a folder's.
     FolderData ReadLiveFolder(const EntryRef& folder, Findings& found, const ChainCut& cut);
     FolderData ReadDeletedFolder(const EntryRef& folder, Findings& found, const ChainCut& cut);
     FolderBytes ReadFolderChain(std::uint32_t first, Findings& found, const ChainCut& cut);
