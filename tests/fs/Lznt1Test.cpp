@@ -11,8 +11,10 @@ std::string Chunk(std::string text) {
 }
 
 Bytes WithHeader(std::uint16_t header, std::string_view data) {
-    Bytes packed{static_cast<std::uint8_t>(header), static_cast<std::uint8_t>(header >> 8)};
-    packed.insert(packed.end(), data.begin(), data.end());
+    Bytes packed(2 + data.size());
+    packed[0] = static_cast<std::uint8_t>(header);
+    packed[1] = static_cast<std::uint8_t>(header >> 8);
+    std::ranges::copy(data, packed.begin() + 2);
     return packed;
 }
 
@@ -44,6 +46,7 @@ TEST(Lznt1, DecodesUnits) {
         {"a literal past the chunk's end", {0x04, 0xB0, 0x02, 'a', 0xFC, 0x0F, 'b'}, std::string(4096, 'a'), false},
         {"nothing", {}, "", true},
         {"a header without the signature", {0x05, 0x80, 0x08, 'a', 'b', 'c', 0x04, 0x20}, "", false, true},
+        {"a header whose signature reads 7", {0x05, 0xF0, 0x08, 'a', 'b', 'c', 0x04, 0x20}, "", false, true},
         {"a later header without the signature", {0x00, 0x30, 'a', 0x00, 0x40, 'b'}, Chunk("a"), false, true},
         // Its flags and tokens would turn 4096 bytes into something else.
         {"a packed chunk that did not shrink", WithHeader(0xBFFF, Chunk("xyz\x0F")), Chunk("xyz\x0F"), true},

@@ -195,6 +195,10 @@ TEST_F(NtfsDamage, AnIndexEntryMustLeadToARecordOfItsNameInItsFolder) {
         // Sequence numbers are alike on a young volume, so they tell nothing here.
         return target.FileId | std::uint64_t{*target.Sequence} << 48;
     };
+    const std::size_t readme = RecordOf("readme.txt");
+    const std::size_t readmeName = OffsetOf(Data, Utf16("readme.txt"), readme);
+    ASSERT_LT(readmeName, readme + KiB);
+    const std::size_t notes = OffsetOf(Data, Utf16("notes"), RecordOf("docs"));
     const struct {
         const char* Name;
         std::size_t Offset, Width;
@@ -202,18 +206,34 @@ TEST_F(NtfsDamage, AnIndexEntryMustLeadToARecordOfItsNameInItsFolder) {
         const char* Path;
         std::string Content;
         const char* Report;
+        std::vector<std::pair<std::size_t, std::string>> Writes = {};
     } rows[] = {
         {"a record of another folder", entry, 8, referenceOf("readme.txt"), "docs/letter.txt", "",
          "has no name letter.txt"},
+        // The name alone would pass it: only its folder tells it from the file that was meant.
+        {"a record of another folder under the same name",
+         entry,
+         8,
+         referenceOf("readme.txt"),
+         "docs/letter.txt",
+         "",
+         "has no name letter.txt",
+         {{readmeName, Utf16("letter.txt")}}},
         // One of them says who it is, and the other how it was found.
         {"a record of this folder with another name", entry, 8, referenceOf("docs/photo.bin"), "docs/letter.txt",
          Noise(70001), "is named photo.bin in folder"},
         {"a rename that the record does not know of", entry + 0x52 + 2 * 9, 2, 'u', "docs/letter.txu", Prose(5000),
          "is named letter.txt in folder"},
+        // The index stays in order, as capitals sort: "letter.txt" before "Notes". A folder has no bytes to give.
+        {"a rename in case alone", notes, 2, 'N', "docs/Notes", "", "is named notes in folder"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.Name);
-        ASSERT_TRUE(OpenWith(row.Offset, row.Width, row.Value));
+        Bytes damaged = Data;
+        for (const auto& [at, bytes] : row.Writes)
+            PokeText(damaged, at, bytes);
+        Poke(damaged, row.Offset, row.Width, row.Value);
+        ASSERT_TRUE(Open(std::move(damaged)));
         EXPECT_TRUE(SameBytes(ReadAlone(row.Path), row.Content));
         EXPECT_EQ(Kinds(found), "Damage");
         EXPECT_EQ(reports.Count(row.Report), 1);
@@ -406,6 +426,8 @@ TEST_F(NtfsDamage, AnIndexBlockMustBeInItsPlaceAndHoldTheNamesOfItsFolderInOrder
          "holds a name in folder",
          "note 05.txt",
          59},
+        // A folder's record that was given to another folder since.
+        {"a key of the folder's earlier life", {turned(key + 0x16, 0x10)}, "holds a name in folder", "note 05.txt", 59},
         {"an entry marked as the last by one bit", {turned(key + 0x0C, 2)}, "ends before its last entry", nullptr, 60},
         {"a torn sector with a name out of order",
          {turned(sector + 510, 1), {key + 0x52 + 2 * 5, "1"}},
@@ -429,6 +451,38 @@ TEST_F(NtfsDamage, AnIndexBlockMustBeInItsPlaceAndHoldTheNamesOfItsFolderInOrder
             EXPECT_EQ(names.size(), row.Listed);
         }
         EXPECT_EQ(reports.Count(row.Report), 1) << testing::PrintToString(reports.Errors);
+    }
+}
+
+// A file of many runs keeps some of them in further records, which its attribute list names.
+TEST_F(NtfsDamage, AnAttributeListLeadsOnlyToRecordsOfItsFile) {
+    Load("ntfs-features");
+    const TFsFindData file = Entry("sparse/many runs.bin");
+    const std::int64_t number = file.FileId + 2;
+    const std::size_t extension = NtfsEditor::RecordOf(number);
+    const std::size_t data = NtfsEditor::AttributeOf(number, atData);
+    ASSERT_EQ(RefToRecordNumber(View().U64(extension + 0x20)), file.FileId);
+    ASSERT_EQ(View().U32(data), atData);
+    std::string many;
+    for (int n = 0; n < 400; ++n)
+        many.append(Cluster, '\0').append(Cluster, static_cast<char>(n % 255 + 1));
+    // Its runs, and none other, are missing.
+    const std::uint64_t firstVcn = View().U64(data + 0x10);
+    const std::uint64_t clusters = View().U64(data + 0x18) + 1 - firstVcn;
+    many.replace(firstVcn * Cluster, clusters * Cluster, Zeros(clusters * Cluster));
+    const std::uint64_t base = View().U64(extension + 0x20);
+    const std::tuple<const char*, std::size_t, std::uint64_t> rows[] = {
+        {"a record given to another file since", extension + 0x10, View().U16(extension + 0x10) + 1U},
+        {"a record of another file", extension + 0x20, base - 1},
+        // The file's number was given to it after the record was written.
+        {"a record of the file's earlier life", extension + 0x26, RefToSequence(base) + 1U},
+    };
+    for (const auto& [name, offset, value] : rows) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(OpenWith(offset, 2, value));
+        EXPECT_TRUE(SameBytes(ReadAlone("sparse/many runs.bin"), many));
+        EXPECT_EQ(Kinds(found), "Unread Damage");
+        EXPECT_EQ(reports.Count(FormatText("File: %d", number)), 1) << testing::PrintToString(reports.Errors);
     }
 }
 
@@ -511,9 +565,18 @@ TEST_F(NtfsDamage, AnEncryptedFileGivesAWarningAndItsStoredBytes) {
 
 TEST_F(NtfsDamage, TheMirrorStandsInForTheFirstRecord) {
     Load("ntfs");
-    ASSERT_TRUE(OpenWith(View().U64(0x30) * Cluster, 4, 0));
-    EXPECT_TRUE(SameFiles(ReadAll(), PlainFiles()));
-    EXPECT_THAT(reports.Warnings, Contains(ErrorText(ErrorCode::MftDamaged)));
+    const std::size_t first = View().U64(0x30) * Cluster;
+    const std::tuple<const char*, std::size_t, std::uint32_t> rows[] = {
+        {"no signature", first, 0},
+        // It may be the mirror's own record, whose data would pass for the whole MFT.
+        {"the number of another record", first + 0x2C, 1},
+    };
+    for (const auto& [name, offset, value] : rows) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(OpenWith(offset, 4, value));
+        EXPECT_TRUE(SameFiles(ReadAll(), PlainFiles()));
+        EXPECT_THAT(reports.Warnings, Contains(ErrorText(ErrorCode::MftDamaged)));
+    }
 
     Poke(Data, 0x38, 8, ~std::uint64_t{0});
     EXPECT_FALSE(OpenWith(0x30, 8, 0));
