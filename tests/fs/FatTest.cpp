@@ -172,6 +172,12 @@ TEST_F(Fat, TheRestOfABrokenChainIsNoOtherFilesChain) {
              fat.SetCluster(fat.EntryOf("OTHER      "), first + 3);
          },
          1536},
+        {"a lost write of the table that freed the rest of the file",
+         [&](FatEditor& fat) {
+             for (std::uint32_t cluster = first + 1; cluster <= first + 3; ++cluster)
+                 fat.SetLink(cluster, 0);
+         },
+         2048},
     };
     for (const auto& [name, edit, bytes] : rows) {
         SCOPED_TRACE(name);

@@ -13,11 +13,15 @@ void Append(ClusterRuns& runs, std::uint32_t cluster) {
 
 } // namespace
 
-ClusterRuns ChainRuns(const FatTable& fat, std::uint32_t first, std::uint32_t count, const FatLinks* other) {
+ClusterRuns ChainRuns(const FatTable& fat, std::uint32_t first, std::uint32_t count, const FatLinks* other,
+                      const std::function<bool(std::uint32_t)>& taken) {
     ClusterRuns runs;
     const std::uint32_t length = fat.ChainLength(first, count, true, other);
-    for (std::uint32_t i = 0, cluster = first; i < length; ++i, cluster = fat.Successor(cluster, true, other))
+    for (std::uint32_t i = 0, cluster = first; i < length; ++i, cluster = fat.Successor(cluster, true, other)) {
+        if (taken && taken(cluster))
+            break;
         Append(runs, cluster);
+    }
     return runs;
 }
 

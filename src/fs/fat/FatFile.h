@@ -16,8 +16,9 @@ using ClusterRuns = std::vector<ClusterRun>;
 
 /// The clusters that a file of `count` clusters is read from, in the order of its bytes; fewer when there are no more.
 /// A live file follows its chain, a free entry leading on to the next cluster, and the links of `other` where it has
-/// them.
-ClusterRuns ChainRuns(const FatTable& fat, std::uint32_t first, std::uint32_t count, const FatLinks* other = nullptr);
+/// them. It stops before the first cluster that `taken` says is another's.
+ClusterRuns ChainRuns(const FatTable& fat, std::uint32_t first, std::uint32_t count, const FatLinks* other = nullptr,
+                      const std::function<bool(std::uint32_t)>& taken = {});
 /// Consecutive clusters, up to the first that `taken` says belongs to another file.
 ClusterRuns ConsecutiveRuns(const FatTable& fat, std::uint32_t first, std::uint32_t count,
                             const std::function<bool(std::uint32_t)>& taken);

@@ -358,8 +358,12 @@ ClusterRuns TFAT::PlanLiveFile(const EntryRef& file, std::uint32_t needed, const
         fit = FitChain(fat_, first, needed, needed);
     }
     ClusterRuns runs = ChainRuns(fat_, first, fit.Length, links);
-    if (verdict && verdict->TailLength > 0 && fit.Fault == ChainFit::MeetsFree) {
-        for (const ClusterRun& run : ChainRuns(fat_, verdict->TailFirst, verdict->TailLength))
+    // A lost write of the table frees clusters of a file that go on holding its bytes. The rest is read as the chain
+    // reads it, a free entry leading on to the next cluster, and the rest of a broken chain on from there, up to a
+    // cluster that another file or folder claims.
+    if (fit.Fault == ChainFit::MeetsFree && fit.Length < needed) {
+        const auto taken = [&](std::uint32_t cluster) { return check.IsClaimed(cluster); };
+        for (const ClusterRun& run : ChainRuns(fat_, fit.At + 1, needed - fit.Length, nullptr, taken))
             runs.push_back(run);
     }
     return runs;
