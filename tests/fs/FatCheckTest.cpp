@@ -325,6 +325,20 @@ TEST_F(FatChecks, AnEntryBehindAFolderEndStaysThereWhateverElseIsWrong) {
     EXPECT_THAT(reports.Errors, Contains(HasSubstr("meets a free cluster")));
 }
 
+TEST_F(FatChecks, AFolderSectorWrittenBehindTheEndOfAnotherLeavesItsOwnFolderShort) {
+    FatEditor fat(FatImage({.Bits = 16}).Add("A", "a").Add("ONE/FIRST", "1").Add("ONE/SECOND", Prose(1500)));
+    const std::size_t one = fat.OffsetOfCluster(fat.ClusterOf("ONE        "));
+    const std::size_t root = fat.EntryOf("A          ");
+    // The folder's own place keeps a version from before SECOND, and the root's second sector takes the new one.
+    const Bytes newer(fat.Data.begin() + static_cast<std::ptrdiff_t>(one),
+                      fat.Data.begin() + static_cast<std::ptrdiff_t>(one + 512));
+    PokeText(fat.Data, fat.EntryOf("SECOND     "), std::string(32, '\0'));
+    std::ranges::copy(newer, fat.Data.begin() + static_cast<std::ptrdiff_t>(root + 512));
+    ASSERT_TRUE(Open(fat.Data));
+    Check(true);
+    EXPECT_THAT(reports.Errors, Contains(AllOf(HasSubstr("Names are missing: 3 clusters"), HasSubstr("\\ONE\\"))));
+}
+
 TEST_F(FatChecks, SectorsOfALiveFolderThatHoldSomethingElseAreDamage) {
     FatImage image({.Bits = 16, .SectorsPerCluster = 2});
     FatEditor fat(image.Add("ONE/FILE", "1"));

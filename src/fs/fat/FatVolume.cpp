@@ -277,10 +277,16 @@ void TFAT::CheckFolder(const FolderData& data, FatCheck& check,
                        std::vector<std::pair<EntryRef, std::uint32_t>>& pending) {
     TFsFindData entry;
     TFatDirHandle folder(Clusters(), boot_->FatType() == fkFat32, data.Entries, data.DirId, false);
-    while (folder.FindNext(entry)) {
+    // The entries behind the end that follow the "." of another folder are that folder's, which a sector written to
+    // the wrong place has put here. They must not stand in for the names that their own folder has lost.
+    bool othersBehindEnd = false;
+    for (std::size_t seen = 0; folder.FindNext(entry); ++seen) {
         const bool behindEnd = folder.LiesBehindEnd();
         if (behindEnd)
             check.MarkEntriesBehindEnd();
+        othersBehindEnd |= behindEnd && entry.IsDots() && (seen >= 2 || data.DirId == RootDirId());
+        if (othersBehindEnd)
+            continue;
         if (folder.OddAttributes())
             check.MarkFolderFault({.What = FatFault::OddAttributes, .Name = entry.FileName});
         const bool label = entry.HasLabelBit();
