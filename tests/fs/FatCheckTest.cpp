@@ -571,7 +571,7 @@ TEST_F(FatChecks, EntriesThatAllLeadDownOneLongChainAreNotWalkedForever) {
     ASSERT_TRUE(Open(fat.Data));
     Check(true);
     for (const TFsFindData& entry : List())
-        volumes.OpenFile(0, frmChain, entry, found);
+        volumes.OpenFile(0, frmChain, entry, found, check.get());
     EXPECT_EQ(reports.Errors.size(), std::size_t{Entries});
     EXPECT_THAT(reports.Errors, Contains(HasSubstr("F0 is damaged: its chain of clusters ends after")));
     EXPECT_THAT(reports.Errors,
