@@ -339,6 +339,24 @@ TEST_F(FatChecks, AFolderSectorWrittenBehindTheEndOfAnotherLeavesItsOwnFolderSho
     EXPECT_THAT(reports.Errors, Contains(AllOf(HasSubstr("Names are missing: 3 clusters"), HasSubstr("\\ONE\\"))));
 }
 
+TEST_F(FatChecks, OnlyAFolderWithSectorsThatCouldNotBeReadIsSaidNotToBeReadInFull) {
+    // What a system that knows no long names leaves when it deletes a file.
+    FatEditor fat(FatImage({.Bits = 16}).Add("ONE/Long name.txt", "long").Add("ONE/KEPT", "kept"));
+    PokeText(fat.Data, fat.EntryOf("LONGNA~1TXT"), "\xE5");
+    ASSERT_TRUE(Open(fat.Data));
+    Check(true);
+    EXPECT_THAT(Names("ONE"), Contains("KEPT"));
+    EXPECT_THAT(reports.Errors, Contains(HasSubstr(R"(\ONE is damaged: it holds the long name "Long name.txt")")));
+    EXPECT_THAT(reports.Errors, testing::Not(Contains(HasSubstr("Can't read all of folder"))));
+
+    volumes.CloseVolume(0);
+    Disk().BadSectors = {VolumeStart / 512 + fat.OffsetOfCluster(fat.ClusterOf("ONE        ")) / 512};
+    ASSERT_NE(volumes.OpenVolume(0, false), nullptr);
+    Check(true);
+    static_cast<void>(Names("ONE"));
+    EXPECT_THAT(reports.Errors, Contains(HasSubstr("Can't read all of folder: \\ONE\\")));
+}
+
 TEST_F(FatChecks, SectorsOfALiveFolderThatHoldSomethingElseAreDamage) {
     FatImage image({.Bits = 16, .SectorsPerCluster = 2});
     FatEditor fat(image.Add("ONE/FILE", "1"));
