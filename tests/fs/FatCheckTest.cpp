@@ -92,7 +92,7 @@ TEST_P(FatCheckOf, WhatACheckerSeesIsNamed) {
         {"a folder whose end comes too soon",
          [&](FatEditor& fat) { PokeText(fat.Data, fat.EntryOf("INSIDE     "), std::string(32, '\0')); },
          {R"(\ONE is damaged: entries that are not marked deleted lie behind its end)",
-          "Names are missing: 1 clusters"}},
+          "Names are missing: 2 clusters"}},
         {"a root whose end comes too soon",
          [&](FatEditor& fat) { PokeText(fat.Data, fat.EntryOf("AAA        "), std::string(32, '\0')); },
          {R"(\ is damaged: entries that are not marked deleted lie behind its end)"}},

@@ -194,14 +194,6 @@ std::optional<std::uint32_t> FatCheck::Add(Entry entry) {
                              std::min<std::uint64_t>(UnitsFor(entry.Size, clusterBytes_), FatTable::NoEntry)));
     // Each chain is walked at most once past the end of the work, which bounds it.
     complete_ = complete_ && workLeft_ > 0;
-    if (entry.BehindEnd) {
-        if (complete_) {
-            const ChainFit fit = FitChain(fat_, entry.First, needed, folderLimit_);
-            workLeft_ -= std::min<std::uint64_t>(workLeft_, 1 + 3 * std::uint64_t{fit.Length});
-            Cover(entry.First, fit.Length);
-        }
-        return std::nullopt;
-    }
 
     // The root has no entry, and a folder's entry that leads there would have it walked again, under a second name.
     const bool toRoot = entry.IsFolder && !entry.IsLabel && (entry.First == 0 || entry.First == records_.front().First);

@@ -132,8 +132,6 @@ public:
         std::string LostName;
         bool OddSequence = false;
         bool ForbiddenName = false;
-        /// It lies behind its folder's end, which the folder's own record tells of, but still claims its clusters.
-        bool BehindEnd = false;
     };
 
     FatCheck(const FatTable& fat, std::uint32_t clusterBytes, std::uint32_t folderLimit);
@@ -185,7 +183,7 @@ public:
         /// Free ones that the other copy of the table has otherwise, as where a write of this copy was lost.
         std::uint64_t Disputed = 0;
     };
-    /// The clusters in use that no live entry claims, nor one behind a folder's end, nor the rest of a broken chain.
+    /// The clusters in use that no live entry claims, nor the rest of a broken chain.
     Unclaimed FindUnclaimed(std::size_t singleLimit) const;
     /// The folders that the walk entered, root first, as far as `limit` goes.
     std::vector<std::string> FolderPaths(std::size_t limit) const;

@@ -277,16 +277,10 @@ void TFAT::CheckFolder(const FolderData& data, FatCheck& check,
                        std::vector<std::pair<EntryRef, std::uint32_t>>& pending) {
     TFsFindData entry;
     TFatDirHandle folder(Clusters(), boot_->FatType() == fkFat32, data.Entries, data.DirId, false);
-    // The entries behind the end that follow the "." of another folder are that folder's, which a sector written to
-    // the wrong place has put here. They must not stand in for the names that their own folder has lost.
-    bool othersBehindEnd = false;
-    for (std::size_t seen = 0; folder.FindNext(entry); ++seen) {
+    while (folder.FindNext(entry)) {
         const bool behindEnd = folder.LiesBehindEnd();
         if (behindEnd)
             check.MarkEntriesBehindEnd();
-        othersBehindEnd |= behindEnd && entry.IsDots() && (seen >= 2 || data.DirId == RootDirId());
-        if (othersBehindEnd)
-            continue;
         if (folder.OddAttributes())
             check.MarkFolderFault({.What = FatFault::OddAttributes, .Name = entry.FileName});
         const bool label = entry.HasLabelBit();
@@ -298,7 +292,9 @@ void TFAT::CheckFolder(const FolderData& data, FatCheck& check,
         // name.
         if (label && !entry.IsDeleted() && !behindEnd && (entry.Attributes & 0xFF & ~(faVolumeId | faArchive)) != 0)
             check.MarkFolderFault({.What = FatFault::OddLabel, .Name = entry.FileName});
-        if ((entry.IsDeleted() && !behindEnd) || entry.IsDots() || (label && entry.FileId == 0))
+        // An entry behind the end stands in for no name. Its folder's end may have come too soon, or a sector written
+        // to the wrong place may have put it here, while its own folder has lost it.
+        if (entry.IsDeleted() || entry.IsDots() || (label && entry.FileId == 0))
             continue;
         const auto walk = check.Add({.Place = entry.Place,
                                      .Name = entry.FileName,
@@ -310,8 +306,7 @@ void TFAT::CheckFolder(const FolderData& data, FatCheck& check,
                                      .LostLongName = folder.LostLongName(),
                                      .LostName = folder.LostName(),
                                      .OddSequence = folder.OddSequence(),
-                                     .ForbiddenName = folder.ForbiddenName(),
-                                     .BehindEnd = behindEnd});
+                                     .ForbiddenName = folder.ForbiddenName()});
         if (walk)
             pending.emplace_back(entry.Ref(), *walk);
     }
