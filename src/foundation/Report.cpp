@@ -102,22 +102,28 @@ Findings Findings::Kept() {
 }
 
 void Findings::Add(Kind kind, TReportModule module, ErrorCode code, std::error_code osError, std::string_view text) {
-    Note(kind, ReportLine(module, code, osError, text));
+    Note(kind, ReportLine(module, code, osError, text), false);
+}
+
+void Findings::AddNaming(Kind kind, TReportModule module, std::string_view text) {
+    Note(kind, ReportLine(module, ErrorCode::None, {}, text), true);
 }
 
 void Findings::PassTo(Findings& other) const {
     for (const Line& line : lines_)
-        other.Note(line.What, line.Text);
+        other.Note(line.What, line.Text, line.Naming);
 }
 
-void Findings::Note(Kind kind, const std::string& line) {
+void Findings::Note(Kind kind, const std::string& line, bool naming) {
     seen_ |= static_cast<std::uint8_t>(1U << kind);
+    if (!naming)
+        unnamed_ |= static_cast<std::uint8_t>(1U << kind);
     if (parent_ != nullptr) {
-        parent_->Note(kind, line);
+        parent_->Note(kind, line, naming);
         return;
     }
     if (held_ || kept_)
-        lines_.push_back({kind, line});
+        lines_.push_back({kind, line, naming});
     if (!held_)
         Deliver(line, kind == Doubt ? rlWarning : rlError);
 }

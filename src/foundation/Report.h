@@ -76,6 +76,9 @@ public:
 
     void Add(Kind kind, TReportModule module, ErrorCode code, std::error_code osError, std::string_view text = {});
     void Add(Kind kind, std::string_view text) { Add(kind, rmNone, ErrorCode::None, {}, text); }
+    /// The same, for a line that names by its path the file or folder that it is about, so that whoever reads it need
+    /// not name it again.
+    void AddNaming(Kind kind, TReportModule module, std::string_view text);
     /// Hands what a held record keeps to `other`, as if it were found now.
     void PassTo(Findings& other) const;
 
@@ -83,19 +86,23 @@ public:
     /// Unread or damaged: the result is not whole.
     bool Spoilt() const { return Saw(Unread) || Saw(Damage); }
     bool Empty() const { return seen_ == 0; }
+    /// Whether a finding of `kind` came in a line that does not name what it is about.
+    bool SawUnnamed(Kind kind) const { return (unnamed_ & (1U << kind)) != 0; }
 
 private:
     struct Line {
         Kind What;
         std::string Text;
+        bool Naming;
     };
 
-    void Note(Kind kind, const std::string& line);
+    void Note(Kind kind, const std::string& line, bool naming);
 
     Findings* parent_ = nullptr;
     bool held_ = false;
     bool kept_ = false;
     std::uint8_t seen_ = 0;
+    std::uint8_t unnamed_ = 0;
     std::vector<Line> lines_;
 };
 

@@ -347,7 +347,8 @@ TEST_F(FatChecks, OnlyAFolderWithSectorsThatCouldNotBeReadIsSaidNotToBeReadInFul
     Check(true);
     EXPECT_THAT(Names("ONE"), Contains("KEPT"));
     EXPECT_THAT(reports.Errors, Contains(HasSubstr(R"(\ONE is damaged: it holds the long name "Long name.txt")")));
-    EXPECT_THAT(reports.Errors, testing::Not(Contains(HasSubstr("Can't read all of folder"))));
+    // The check's line names the folder, which needs no second.
+    EXPECT_THAT(reports.Errors, testing::Not(Contains(HasSubstr("folder: \\ONE\\"))));
 
     volumes.CloseVolume(0);
     Disk().BadSectors = {VolumeStart / 512 + fat.OffsetOfCluster(fat.ClusterOf("ONE        ")) / 512};

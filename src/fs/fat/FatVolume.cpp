@@ -389,7 +389,10 @@ std::optional<FatCheck::Verdict> TFAT::ReportVerdict(const EntryRef& entry, std:
             faults.push_back(*chain);
         damage = DamageText({.IsFolder = !needed}, faults);
     }
-    if (!damage.empty())
+    // The check knows the path of what it met.
+    if (!damage.empty() && verdict && !verdict->Who.Path.empty())
+        found.AddNaming(Findings::Damage, rmFAT, damage);
+    else if (!damage.empty())
         found.Add(Findings::Damage, rmFAT, ErrorCode::None, {}, damage);
     if (verdict && !verdict->Doubt.empty())
         found.Add(Findings::Doubt, rmFAT, ErrorCode::None, {}, DoubtText(verdict->Who, verdict->Doubt));

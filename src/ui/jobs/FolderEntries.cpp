@@ -25,17 +25,19 @@ bool FolderEntries::Next(TFsFindData& entry) {
 }
 
 /// The words tell sectors that could not be read from a folder that the volume shows not to be whole or right, whose
-/// sectors all came.
+/// sectors all came. A folder whose damage the reader has named by its path needs no word of this.
 void FolderEntries::NameIfSpoilt() {
-    if (named_ || !Spoilt())
+    if (named_)
         return;
     named_ = true;
     if (!IsOpen())
         found_->Add(Findings::Damage, FormatText(LngText(Msg::CannotReadFolder), path_.Text()));
     else if (found_->Saw(Findings::Unread))
         found_->Add(Findings::Unread, FormatText(LngText(Msg::CannotReadAllOfFolder), path_.Text()));
-    else
+    else if (found_->SawUnnamed(Findings::Damage))
         found_->Add(Findings::Damage, FormatText(LngText(Msg::DamageInFolder), path_.Text()));
+    else
+        named_ = false;
 }
 
 } // namespace partiscope
