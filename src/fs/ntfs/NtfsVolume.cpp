@@ -386,8 +386,9 @@ bool TNTFS::CheckContentIsHere(const FileRecord& file, const TAttrStream& data, 
     const std::vector<Attribute> information = file.Base.Find({atStandardInformation});
     const std::uint32_t attributes = information.empty() ? 0 : information.front().Value().U32(0x20);
     const bool deduplicated = ByteView(ReadWhole(reparse, MaxReparseBytes, found)).U32(0) == DeduplicatedTag;
+    // Its gaps are zeros that stand for bytes kept elsewhere.
     if (stored == 0 || deduplicated || (attributes & (Offline | RecallOnOpen | RecallOnDataAccess)) != 0)
-        found.Add(Findings::Damage, rmNTFS, ErrorCode::ExtractData, {},
+        found.Add(Findings::Unread, rmNTFS, ErrorCode::ExtractData, {},
                   FormatText(LngText(Msg::ContentElsewhere), file.Number));
     return stored != 0;
 }

@@ -431,21 +431,23 @@ TEST_F(Save, WhatAnNtfsVolumeShowsToBeSpoiltIsNamedAndForeignBytesAreNotSaved) {
         std::function<void(NtfsEditor&)> Damage;
         std::string Named;
         std::size_t FilesSaved;
+        /// Bytes of the file are not had, so the words are those of a failed copy.
+        bool NotAll = false;
     } rows[] = {
         {"a torn record", set(sound.RecordOf(letter) + 1022, 0xBAD), theLetter, 62},
         {"a torn index block", set(sound.ContentOf(allocation) + 4094, 0xBAD), theNotes, 62},
         {"an index without its blocks", set(allocation, 0xA1), theNotes, 4},
-        {"a file's record that was used again", set(sound.RecordOf(letter) + 0x10, 9), theLetter, 61},
+        {"a file's record that was used again", set(sound.RecordOf(letter) + 0x10, 9), theLetter, 61, true},
         {"a folder's record that is free", set(sound.RecordOf(notes) + 0x16, 2), theNotes, 2},
         {"a folder's record that is no folder", set(sound.RecordOf(notes) + 0x16, 1), theNotes, 2},
-        {"a file without data", set(sound.AttributeOf(letter, atData), 0x81), theLetter, 61},
-        {"a compacted file", hollow(atData, "WofCompressedData"), theLetter, 61},
-        {"a file that is online only", hollow(atReparsePoint), theLetter, 61},
+        {"a file without data", set(sound.AttributeOf(letter, atData), 0x81), theLetter, 61, true},
+        {"a compacted file", hollow(atData, "WofCompressedData"), theLetter, 61, true},
+        {"a file that is online only", hollow(atReparsePoint), theLetter, 61, true},
         {"a plain hole", [&](NtfsEditor& ntfs) { ntfs.MakeOneHole(letter); }, "", 62},
         {"a downloaded file", [&](NtfsEditor& ntfs) { ntfs.AddAttribute(letter, atReparsePoint); }, "", 62},
-        {"a file that is partly downloaded", partly(cloud, 0x400000), theLetter, 62},
-        {"a file that is partly here and offline", partly(cloud, 0x1000), theLetter, 62},
-        {"a deduplicated file that is partly here", partly(deduplicated, 0), theLetter, 62},
+        {"a file that is partly downloaded", partly(cloud, 0x400000), theLetter, 62, true},
+        {"a file that is partly here and offline", partly(cloud, 0x1000), theLetter, 62, true},
+        {"a deduplicated file that is partly here", partly(deduplicated, 0), theLetter, 62, true},
         {"a downloaded file with a hole of its own", partly(cloud, 0), "", 62},
     };
     for (const auto& row : rows) {
@@ -454,6 +456,7 @@ TEST_F(Save, WhatAnNtfsVolumeShowsToBeSpoiltIsNamedAndForeignBytesAreNotSaved) {
         row.Damage(ntfs);
         ExpectNamed(ntfs.Data, "docs", row.Named);
         EXPECT_EQ(ReadTree(out).size(), row.FilesSaved);
+        EXPECT_EQ(reports.Count(ErrorText(ErrorCode::SaveFile) + "  " + theLetter), row.NotAll ? 1 : 0);
     }
 }
 
