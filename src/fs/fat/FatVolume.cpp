@@ -2,6 +2,8 @@
 
 #include "foundation/Format.h"
 
+#include <unordered_map>
+
 namespace partiscope {
 
 bool FatAdvSearchEnabled = true;

@@ -7,8 +7,6 @@
 #include "fs/fat/FatDirectory.h"
 #include "fs/fat/FatFile.h"
 
-#include <unordered_map>
-
 namespace partiscope {
 
 /// Switches the search for lost folders. Opening any FAT volume turns it on.
