@@ -89,10 +89,21 @@ Findings Findings::Within(Findings& parent) {
     return within;
 }
 
-Findings Findings::Held() {
+Findings Findings::About(Findings& parent, std::string subject) {
+    Findings about = Within(parent);
+    about.subject_ = std::move(subject);
+    return about;
+}
+
+Findings Findings::Held(std::string subject) {
     Findings held;
     held.held_ = true;
+    held.subject_ = std::move(subject);
     return held;
+}
+
+const std::string& Findings::Subject() const {
+    return subject_.empty() && parent_ != nullptr ? parent_->Subject() : subject_;
 }
 
 Findings Findings::Kept() {

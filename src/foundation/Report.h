@@ -70,7 +70,9 @@ public:
     Findings() = default;
     /// Everything is also counted in `parent`, which sends the lines on if it is live.
     static Findings Within(Findings& parent);
-    static Findings Held();
+    /// The same, for what is found about `subject`, the path of a file or folder, which a reader can name it by.
+    static Findings About(Findings& parent, std::string subject);
+    static Findings Held(std::string subject = {});
     /// A live record that also keeps its lines, to tell them again to each job that they concern.
     static Findings Kept();
 
@@ -88,6 +90,8 @@ public:
     bool Empty() const { return seen_ == 0; }
     /// Whether a finding of `kind` came in a line that does not name what it is about.
     bool SawUnnamed(Kind kind) const { return (unnamed_ & (1U << kind)) != 0; }
+    /// The path of what the lines are about, of this record or of the nearest above it that has one; empty if none.
+    const std::string& Subject() const;
 
 private:
     struct Line {
@@ -99,6 +103,7 @@ private:
     void Note(Kind kind, const std::string& line, bool naming);
 
     Findings* parent_ = nullptr;
+    std::string subject_;
     bool held_ = false;
     bool kept_ = false;
     std::uint8_t seen_ = 0;

@@ -6,7 +6,7 @@
 namespace partiscope {
 namespace {
 
-constexpr std::array<const char*, 187> BuiltInMessages = {
+constexpr std::array<const char*, 188> BuiltInMessages = {
     /*   0 */ "Unknown file system: %d",
     /*   1 */ "Floppy Disk Drive",
     /*   2 */ "Physical disk: %d",
@@ -200,6 +200,7 @@ constexpr std::array<const char*, 187> BuiltInMessages = {
     /* 184 */ "The FAT is larger than its volume",
     /* 185 */ "Can't drag files out; use Save instead",
     /* 186 */ "The window no longer takes the dropped files",
+    /* 187 */ "it does not begin with its own two entries",
 };
 
 constexpr std::array<const char*, 45> BuiltInErrors = {

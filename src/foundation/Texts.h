@@ -167,6 +167,7 @@ enum class Msg {
     FatLargerThanVolume = 184,
     CannotDragOut = 185,
     DropTaken = 186,
+    FatNoOwnEntries = 187,
 };
 
 enum class ErrorCode {

@@ -195,7 +195,7 @@ TEST_F(Fat, AFolderWhoseChainLoopsIsListedOnce) {
     ASSERT_TRUE(Open(fat.Data));
     EXPECT_THAT(Names("FOLDER"), ElementsAre("ONLY"));
     EXPECT_THAT(reports.Errors,
-                testing::Contains(testing::HasSubstr("Folder is damaged: its chain of clusters runs back")));
+                testing::Contains(testing::HasSubstr(R"(\FOLDER\ is damaged: its chain of clusters runs back)")));
 }
 
 TEST_F(Fat, AnImpossibleBootSectorFailsTheMountWithAReport) {
@@ -237,7 +237,7 @@ TEST_F(Fat32, ARootWhoseChainIsLostKeepsItsEntriesLive) {
     fat.SetLink(2, 0);
     ASSERT_TRUE(Open(fat.Data));
     EXPECT_FALSE(Entry("FILE").IsDeleted());
-    EXPECT_EQ(reports.Count("folder: \\"), 1);
+    EXPECT_EQ(reports.Count("\\ is damaged: its chain of clusters meets a free cluster"), 1);
 }
 
 TEST_F(Fat32, OnlyTheCopyOfTheFatInUseIsRead) {
@@ -287,7 +287,9 @@ TEST_F(Fat32, AFolderThatLostTheHighWordOfItsClusterIsFound) {
     PokeText(fat.Data, entry, "L");
     ASSERT_TRUE(Open(fat.Data));
     EXPECT_THAT(Names("LOST"), IsEmpty());
-    EXPECT_EQ(reports.Count("\\LOST"), 1);
+    // The reader names the folder, and nobody names it again.
+    EXPECT_EQ(reports.Count("\\LOST\\ is damaged: it does not begin with its own two entries"), 1);
+    EXPECT_EQ(reports.Count("\\LOST"), reports.Count("\\LOST\\ is damaged"));
 }
 
 } // namespace

@@ -101,6 +101,7 @@ std::string FaultText(const FatFault& fault) {
     case FatFault::GoneName: return FormatText(LngText(Msg::FatGoneName), fault.Name);
     case FatFault::OddPieces: return LngText(Msg::FatOddPieces);
     case FatFault::EntriesBehindEnd: return LngText(Msg::FatEntriesBehindEnd);
+    case FatFault::NoOwnEntries: return LngText(Msg::FatNoOwnEntries);
     case FatFault::OwnEntryElsewhere: return FormatText(LngText(Msg::FatOwnEntryElsewhere), fault.Cluster, fault.Count);
     case FatFault::ParentEntryElsewhere:
         return FormatText(LngText(Msg::FatParentEntryElsewhere), fault.Cluster, fault.Count);

@@ -63,6 +63,8 @@ struct FatFault {
         /// Of a folder: it holds pieces of long names whose fields that are always 0 are not.
         OddPieces,
         EntriesBehindEnd,
+        /// Of a folder: it does not begin with its own two entries.
+        NoOwnEntries,
         /// Of a folder: its "." entry gives `Cluster`, not its own first cluster `Count`.
         OwnEntryElsewhere,
         /// Of a folder: its ".." entry gives `Cluster`, not `Count` of the folder above it.
@@ -189,6 +191,8 @@ public:
     std::vector<std::string> FolderPaths(std::size_t limit) const;
     /// How many the walk entered in all.
     std::size_t FolderCount() const { return folders_.size(); }
+    /// Of a folder that `Add` or the root gave the number of, with a backslash at both ends.
+    std::string PathOfFolder(std::uint32_t folder) const;
     /// False when a table that leads entry after entry down the same long chains cut the check short. Entries that
     /// it did not get to cannot be vouched for.
     bool Complete() const { return complete_; }
@@ -239,7 +243,6 @@ private:
     void FindTails();
     FatSubject SubjectOf(const Record& record) const;
     Verdict VerdictFor(const Record& record) const;
-    std::string PathOfFolder(std::uint32_t folder) const;
 
     const FatTable& fat_;
     std::uint32_t clusterBytes_;

@@ -28,10 +28,16 @@ constexpr std::size_t MaxLooseFolders = 64;
 /// Of the folders where names may be missing, so many are named.
 constexpr std::size_t MaxFoldersNamed = 100;
 
-/// A fault of the folder being read, which its listing tells of where the check did not.
+/// A fault of the folder being read, which its listing tells of where the check did not, by the folder's path where
+/// whoever reads it knows that.
 void AddFolderFault(Findings& found, FatFault fault, Findings::Kind kind = Findings::Damage) {
     const FatFault faults[] = {std::move(fault)};
-    found.Add(kind, rmFAT, ErrorCode::None, {}, DamageText({.IsFolder = true}, faults));
+    const std::string& path = found.Subject();
+    const std::string text = DamageText({.Path = path, .IsFolder = true}, faults);
+    if (path.empty())
+        found.Add(kind, rmFAT, ErrorCode::None, {}, text);
+    else
+        found.AddNaming(kind, rmFAT, text);
 }
 
 void LogLine(std::string_view text) {
@@ -260,7 +266,7 @@ std::unique_ptr<TFAT::JobCheck> TFAT::WalkVolume(const CheckProgress& progress, 
         ++folders;
         const auto [ref, number] = pending.back();
         pending.pop_back();
-        KeptFolder kept;
+        KeptFolder kept{.Found = Findings::Held(check.PathOfFolder(number))};
         kept.Data = ReadFolder(ref, kept.Found, cut);
         check.BeginFolder(number);
         if (kept.Data)
@@ -476,7 +482,7 @@ TFAT::FolderData TFAT::ReadLiveFolder(const EntryRef& folder, Findings& found, c
     FolderBytes entries = ReadFolderChain(static_cast<std::uint32_t>(dirId), found, cut);
     const ByteView view(entries.Data);
     if (!BeginsWithDots(view)) {
-        found.Add(Findings::Damage, rmFAT, ErrorCode::None, {}, "Invalid dir");
+        AddFolderFault(found, {.What = FatFault::NoOwnEntries});
     } else if (!folder.Deleted) {
         // A deleted entry that leads to a live folder is what a rename or a move leaves, and names another place.
         const bool wide = boot_->FatType() == fkFat32;

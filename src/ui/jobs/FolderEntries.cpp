@@ -8,7 +8,7 @@ namespace partiscope {
 
 FolderEntries::FolderEntries(TNerovate& volumes, int partition, FolderPath path, Findings& job,
                              const VolumeCheck* check)
-    : path_(std::move(path)), found_(std::make_unique<Findings>(Findings::Within(job))) {
+    : path_(std::move(path)), found_(std::make_unique<Findings>(Findings::About(job, path_.Text()))) {
     reader_ = volumes.FindFirst(partition, path_, own_, *found_, check);
     own_.Folder = path_;
     NameIfSpoilt();

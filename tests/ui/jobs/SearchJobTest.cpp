@@ -169,8 +169,8 @@ TEST_F(Search, NamesWhatItCouldNotReadWholeAndSearchesEveryNameOfADeletedFolder)
     ASSERT_TRUE(Open(fat.Data));
 
     EXPECT_THAT(Find({.Flags = sfText, .Text = "needle"}), ElementsAre("CUT\\FILE", "xORMER\\xONE", "xAST\\xONE"));
-    EXPECT_THAT(reports.Errors,
-                testing::IsSupersetOf({testing::EndsWith(" \\CUT\\"), testing::EndsWith(" \\CUT\\FILE")}));
+    EXPECT_THAT(reports.Errors, testing::Contains(testing::HasSubstr(R"(\CUT\ is damaged)")));
+    EXPECT_THAT(reports.Errors, testing::Contains(testing::EndsWith(" \\CUT\\FILE")));
 }
 
 TEST_F(Search, AStopEndsARetry) {
