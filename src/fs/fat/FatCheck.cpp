@@ -395,10 +395,7 @@ FatCheck::Verdict FatCheck::RootVerdict() const {
 
 FatCheck::Verdict FatCheck::VerdictFor(const Record& record) const {
     const auto index = static_cast<std::size_t>(&record - records_.data());
-    Verdict verdict{.Who = SubjectOf(record),
-                    .TailFirst = record.TailFirst,
-                    .TailLength = record.TailLength,
-                    .Links = record.OtherCopy ? &otherLinks_ : nullptr};
+    Verdict verdict{.Who = SubjectOf(record), .Links = record.OtherCopy ? &otherLinks_ : nullptr};
     std::vector<FatFault>& faults = verdict.Damage;
     if (record.Needed) {
         if (const std::optional<FatFault> chain = ChainFault(record.Fit, record.Needed))

@@ -166,9 +166,6 @@ public:
         std::vector<FatFault> Damage;
         /// What is odd but loses nothing.
         std::vector<FatFault> Doubt;
-        /// Clusters in use that carry on where the chain breaks, which are the file's as far as anything tells.
-        std::uint32_t TailFirst = 0;
-        std::uint32_t TailLength = 0;
         /// Where the chain in this copy of the table does not fit the file and the other copy's does, the other
         /// copy's links, through which the file is read. They live as long as the check.
         const FatLinks* Links = nullptr;
