@@ -105,7 +105,7 @@ TEST_P(FatCheckOf, WhatACheckerSeesIsNamed) {
           R"(\ONE\INSIDE is damaged: it shares cluster)"}},
         {"a short name with a character that no name may have",
          [&](FatEditor& fat) { PokeText(fat.Data, fat.EntryOf("BBB        "), "B\\B"); },
-         {R"(\B\B is damaged: its short name has a character that no FAT name may have)"}},
+         {R"(\B_B is damaged: its short name has a character that no FAT name may have)"}},
         {"a short name with a leading blank",
          [&](FatEditor& fat) { PokeText(fat.Data, fat.EntryOf("BBB        "), " BB"); },
          {R"(\ BB is damaged: its short name has a character that no FAT name may have)"}},

@@ -1,5 +1,6 @@
 #include "fs/fat/FatDirectory.h"
 
+#include "foundation/FileNames.h"
 #include "foundation/Format.h"
 #include "foundation/Unicode.h"
 
@@ -287,6 +288,7 @@ void TFatDirHandle::Decode(ByteView entry, std::span<const ByteView> pieces, TFs
         rec.FileName = ShortName(entry);
     if (rec.FileName.empty())
         rec.FileName = FormatText("RECOVERED_FOLDER_%d", rec.FileId);
+    rec.FileName = PathComponent(std::move(rec.FileName));
 }
 
 } // namespace partiscope

@@ -9,10 +9,12 @@ namespace partiscope {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::AllOf;
 using testing::Contains;
 using testing::ElementsAre;
 using testing::EndsWith;
 using testing::HasSubstr;
+using testing::StartsWith;
 
 class Save : public VolumeBench {
 protected:
@@ -107,6 +109,22 @@ TEST_F(Save, NoNameLeadsOutOfTheOutputFolder) {
     EXPECT_TRUE(SaveRoot());
     EXPECT_TRUE(SameFiles(ReadTree(out), {{".._.._up", "1"}, {".._.._over", "2"}, {".._/file", "3"}, {"_root", "4"}}));
     EXPECT_EQ(ReadTree(temp.Path()).size(), 4U);
+}
+
+// In code page 932 the second byte of a character may be a backslash, which must not part the path that the log gives.
+TEST_F(Save, TheLogNamesAFileAsItIsSaved) {
+    FatEditor fat(image.Add("A.BIN", "abc"));
+    const std::size_t entry = fat.EntryOf("A       BIN");
+    PokeText(fat.Data, entry, "\x95\\A");
+    // Damage, for lines that name the file.
+    Poke(fat.Data, entry + 0x1C, 4, 0);
+    ASSERT_TRUE(Open(fat.Data));
+
+    EXPECT_FALSE(SaveRoot());
+    const std::string name = "\u00F2_A.BIN";
+    EXPECT_TRUE(SameFiles(ReadTree(out), {{name, ""}}));
+    EXPECT_THAT(reports.Errors, ElementsAre(StartsWith("\\" + name + " is damaged: "),
+                                            AllOf(HasSubstr(" \\" + name + " -> "), EndsWith('/' + name))));
 }
 
 TEST_F(Save, ANameTooLongForTheHostKeepsItsExtension) {
