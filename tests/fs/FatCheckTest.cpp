@@ -106,12 +106,15 @@ TEST_P(FatCheckOf, WhatACheckerSeesIsNamed) {
         {"a short name with a character that no name may have",
          [&](FatEditor& fat) { PokeText(fat.Data, fat.EntryOf("BBB        "), "B\\B"); },
          {R"(\B_B is damaged: its short name has a character that no FAT name may have)"}},
+        {"a short name with a control byte",
+         [&](FatEditor& fat) { PokeText(fat.Data, fat.EntryOf("BBB        "), "B\tB"); },
+         {"B is damaged: its short name has a character that no FAT name may have"}},
         {"a short name with a leading blank",
          [&](FatEditor& fat) { PokeText(fat.Data, fat.EntryOf("BBB        "), " BB"); },
          {R"(\ BB is damaged: its short name has a character that no FAT name may have)"}},
-        {"a short name with a small letter",
-         [&](FatEditor& fat) { PokeText(fat.Data, fat.EntryOf("BBB        "), "BbB"); },
-         {R"(\BbB is damaged: its short name has a character that no FAT name may have)"}},
+        {"a file's short name that begins with a dot",
+         [&](FatEditor& fat) { fat.PutEntry(behindLater, ".       TXT", faArchive, 0); },
+         {R"(\ONE\..TXT is damaged: its short name has a character that no FAT name may have)"}},
         {"a backslash after a whole character of two bytes",
          [&](FatEditor& fat) { PokeText(fat.Data, fat.EntryOf("BBB        "), "\x95\x95\\"); },
          {"its short name has a character that no FAT name may have"}},
@@ -254,6 +257,19 @@ TEST_P(FatCheckOf, NamesThatTheSystemKeepsApartRaiseNoAlarm) {
     for (std::size_t n = 0; n < std::size(shortNames); ++n)
         PokeText(fat.Data, fat.EntryOf(FormatText("X%-10d", n)), shortNames[n]);
     EXPECT_THAT(Vouch(fat.Data), IsEmpty());
+}
+
+// A writer that spells a character in ASCII, as "fi" for the ligature, leaves small letters in the short name, whatever
+// its flags for them say.
+TEST_P(FatCheckOf, SmallLettersInAShortNameRaiseNoAlarm) {
+    FatImage image({.Bits = GetParam(), .Size = GetParam() == 12 ? 1440 * KiB : 0});
+    for (const char* name : {"\uFB01ligature", "\u2113itre.txt", "x\u207F.txt", "\uFB00.txt"})
+        image.Add(name, name);
+    const FatEditor fat(image);
+    for (const char* shortName : {"fiLIGA~1   ", "lITRE   TXT", "Xn      TXT", "f       TXT"})
+        EXPECT_NO_THROW(fat.EntryOf(shortName)) << "no longer written: " << shortName;
+    EXPECT_THAT(Vouch(fat.Data), IsEmpty());
+    EXPECT_THAT(Names(), ElementsAre("\uFB01ligature", "litre.txt", "xn.txt", "f.txt"));
 }
 
 TEST_P(FatCheckOf, AWrongNumberOfALongNamePieceOnlyWarns) {
