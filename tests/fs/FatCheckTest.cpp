@@ -118,6 +118,9 @@ TEST_P(FatCheckOf, WhatACheckerSeesIsNamed) {
         {"a backslash after a whole character of two bytes",
          [&](FatEditor& fat) { PokeText(fat.Data, fat.EntryOf("BBB        "), "\x95\x95\\"); },
          {"its short name has a character that no FAT name may have"}},
+        {"a backslash that opens the extension after the first half of a character",
+         [&](FatEditor& fat) { PokeText(fat.Data, fat.EntryOf("BBB        "), "BBBBBBB\x95\\"); },
+         {"BBBBBBB\u00F2._ is damaged: its short name has a character that no FAT name may have"}},
         {"a byte that no code page has after the first half of a character",
          [&](FatEditor& fat) { PokeText(fat.Data, fat.EntryOf("BBB        "), "B\x95\x7F"); },
          {"its short name has a character that no FAT name may have"}},
@@ -245,8 +248,10 @@ TEST_P(FatCheckOf, NamesThatTheSystemKeepsApartRaiseNoAlarm) {
     const std::u16string_view pairs[] = {u"Read me.txt", u"read me.txt", u"I.txt",      u"\u0131.txt", u"\u017F.txt",
                                          u"S.txt",       u"\u00B5.txt",  u"\u039C.txt", u"\u03C2.txt", u"\u03C3.txt"};
     // Short names in code pages of two bytes a character: 表示 of code page 932, two of its katakana whose second bytes
-    // differ in case alone, and ü beside Ü of code page 437.
-    const char* const shortNames[] = {"\x95\x5C\x8E\xA6", "\x83\x41", "\x83\x61", "\x81X", "\x9AX"};
+    // differ in case alone, ― and 藹, whose first byte is written 0x05 where it opens a name, and ü beside Ü of code
+    // page 437.
+    const char* const shortNames[] = {"\x95\x5C\x8E\xA6", "\x83\x41", "\x83\x61", "\x81\x5C",
+                                      "\x05\x5C",         "\x81X",    "\x9AX"};
     for (std::size_t n = 0; n < std::size(pairs); ++n)
         image.Add(FormatText("Pair %s.txt", std::string(1, static_cast<char>('a' + n))), "pair");
     for (std::size_t n = 0; n < std::size(shortNames); ++n)
@@ -257,6 +262,8 @@ TEST_P(FatCheckOf, NamesThatTheSystemKeepsApartRaiseNoAlarm) {
     for (std::size_t n = 0; n < std::size(shortNames); ++n)
         PokeText(fat.Data, fat.EntryOf(FormatText("X%-10d", n)), shortNames[n]);
     EXPECT_THAT(Vouch(fat.Data), IsEmpty());
+    // Read in code page 437, with no backslash that would part a path.
+    EXPECT_THAT(Names(), testing::IsSupersetOf({"\u00F2_\u00C4\u00AA", "\u00FC_", "\u03C3_"}));
 }
 
 // A writer that spells a character in ASCII, as "fi" for the ligature, leaves small letters in the short name, whatever

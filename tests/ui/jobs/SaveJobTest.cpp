@@ -360,6 +360,8 @@ TEST_F(Save, WhatAFatVolumeShowsToBeSpoiltIsSavedAsFarAsItGoesAndNamed) {
         FatEditor fat = sound;
         row.Damage(fat);
         ExpectNamed(fat.Data, "TOP", row.Named);
+        // The reader's lines name each folder that they are about.
+        EXPECT_EQ(reports.Count("The volume shows damage in folder"), 0);
         EXPECT_EQ(fs::file_size(out / "TOP/FILE"), 2048U);
         EXPECT_EQ(ReadTree(out / "TOP/MANY").size(), row.FilesInMany);
         EXPECT_TRUE(std::ranges::none_of(List("TOP/MANY"), &TFsFindData::IsDeleted));
@@ -374,6 +376,8 @@ TEST_F(Save, AnEmptyLabelThatOwnsClustersIsNamedAsTheLabel) {
     EXPECT_FALSE(SaveRoot());
     EXPECT_THAT(reports.Errors,
                 Contains(HasSubstr("The volume label SECRET is damaged: it is empty, but has cluster")));
+    EXPECT_THAT(reports.Errors, Contains(AllOf(StartsWith(R"(\STASH is damaged: it shares cluster )"),
+                                               EndsWith(" with The volume label SECRET"))));
     EXPECT_EQ(reports.Count("\\ is damaged"), 0);
 }
 
