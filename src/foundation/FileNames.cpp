@@ -17,6 +17,11 @@ std::string ReplaceForbidden(std::string_view name, std::string_view forbidden) 
     return clean;
 }
 
+std::string PathComponent(std::string name) {
+    std::ranges::replace(name, '\\', '_');
+    return name;
+}
+
 std::string_view FileExtension(std::string_view name) {
     return name.substr(std::min(name.rfind('.'), name.size()));
 }
@@ -32,7 +37,7 @@ std::string FileNamer::Fitted(std::string_view name, std::string_view number) co
 
 host::Result<std::string> FileNamer::MakeUniqueFileName(std::uint64_t folder, std::string_view name,
                                                         const Claim& claim) {
-    std::string clean = Fitted(ReplaceForbidden(name, R"(*+/:;<=>?\)"), "");
+    std::string clean = Fitted(ReplaceForbidden(PathComponent(std::string(name)), R"(*+/:;<=>?)"), "");
     if (clean.empty() || clean == "." || clean == "..")
         clean.assign(std::max<std::size_t>(clean.size(), 1), '_');
 

@@ -13,6 +13,12 @@ namespace partiscope {
 /// Replaces control characters, U+00A6 and the ASCII characters in `forbidden` by "_".
 std::string ReplaceForbidden(std::string_view name, std::string_view forbidden);
 
+/// A name that a volume gives, made one name of a path on the volume: each backslash, which parts those names, becomes
+/// "_". Inside a name one stands for a character of its own, as the second byte of a character of two bytes does in the
+/// code pages of East Asia. A reader gives its names so, and `FileNamer` starts from it, so that a job's lines name a
+/// file as it is saved.
+std::string PathComponent(std::string name);
+
 /// From the last dot on; empty without one.
 std::string_view FileExtension(std::string_view name);
 

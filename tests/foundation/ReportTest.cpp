@@ -76,6 +76,21 @@ TEST(Report, EachKindOfFindingIsSeenAsItselfUpToTheTopAndOnlyADoubtSpoilsNothing
     }
 }
 
+// A line that names its file or folder spares whoever reads it a line of its own, also where a check read ahead.
+TEST(Report, ALineThatNamesWhatItIsAboutStaysOneWhenPassedOn) {
+    const ReportRecorder reports;
+    Findings held = Findings::Held("\\DOCS\\");
+    held.AddNaming(Findings::Damage, rmFAT, "\\DOCS\\ is damaged");
+    Findings job;
+    held.PassTo(job);
+    EXPECT_TRUE(job.Saw(Findings::Damage));
+    EXPECT_FALSE(job.SawUnnamed(Findings::Damage));
+    held.Add(Findings::Damage, "a sector of it holds something else");
+    Findings other;
+    held.PassTo(other);
+    EXPECT_TRUE(other.SawUnnamed(Findings::Damage));
+}
+
 TEST(Report, AKeptRecordTellsAtOnceAndAgainToEachJobThatItIsPassedTo) {
     const ReportRecorder reports;
     Findings mount = Findings::Kept();

@@ -105,16 +105,22 @@ TEST_P(FatCheckOf, WhatACheckerSeesIsNamed) {
           R"(\ONE\INSIDE is damaged: it shares cluster)"}},
         {"a short name with a character that no name may have",
          [&](FatEditor& fat) { PokeText(fat.Data, fat.EntryOf("BBB        "), "B\\B"); },
-         {R"(\B\B is damaged: its short name has a character that no FAT name may have)"}},
+         {R"(\B_B is damaged: its short name has a character that no FAT name may have)"}},
+        {"a short name with a control byte",
+         [&](FatEditor& fat) { PokeText(fat.Data, fat.EntryOf("BBB        "), "B\tB"); },
+         {"B is damaged: its short name has a character that no FAT name may have"}},
         {"a short name with a leading blank",
          [&](FatEditor& fat) { PokeText(fat.Data, fat.EntryOf("BBB        "), " BB"); },
          {R"(\ BB is damaged: its short name has a character that no FAT name may have)"}},
-        {"a short name with a small letter",
-         [&](FatEditor& fat) { PokeText(fat.Data, fat.EntryOf("BBB        "), "BbB"); },
-         {R"(\BbB is damaged: its short name has a character that no FAT name may have)"}},
+        {"a file's short name that begins with a dot",
+         [&](FatEditor& fat) { fat.PutEntry(behindLater, ".       TXT", faArchive, 0); },
+         {R"(\ONE\..TXT is damaged: its short name has a character that no FAT name may have)"}},
         {"a backslash after a whole character of two bytes",
          [&](FatEditor& fat) { PokeText(fat.Data, fat.EntryOf("BBB        "), "\x95\x95\\"); },
          {"its short name has a character that no FAT name may have"}},
+        {"a backslash that opens the extension after the first half of a character",
+         [&](FatEditor& fat) { PokeText(fat.Data, fat.EntryOf("BBB        "), "BBBBBBB\x95\\"); },
+         {"BBBBBBB\u00F2._ is damaged: its short name has a character that no FAT name may have"}},
         {"a byte that no code page has after the first half of a character",
          [&](FatEditor& fat) { PokeText(fat.Data, fat.EntryOf("BBB        "), "B\x95\x7F"); },
          {"its short name has a character that no FAT name may have"}},
@@ -242,8 +248,10 @@ TEST_P(FatCheckOf, NamesThatTheSystemKeepsApartRaiseNoAlarm) {
     const std::u16string_view pairs[] = {u"Read me.txt", u"read me.txt", u"I.txt",      u"\u0131.txt", u"\u017F.txt",
                                          u"S.txt",       u"\u00B5.txt",  u"\u039C.txt", u"\u03C2.txt", u"\u03C3.txt"};
     // Short names in code pages of two bytes a character: 表示 of code page 932, two of its katakana whose second bytes
-    // differ in case alone, and ü beside Ü of code page 437.
-    const char* const shortNames[] = {"\x95\x5C\x8E\xA6", "\x83\x41", "\x83\x61", "\x81X", "\x9AX"};
+    // differ in case alone, ― and 藹, whose first byte is written 0x05 where it opens a name, and ü beside Ü of code
+    // page 437.
+    const char* const shortNames[] = {"\x95\x5C\x8E\xA6", "\x83\x41", "\x83\x61", "\x81\x5C",
+                                      "\x05\x5C",         "\x81X",    "\x9AX"};
     for (std::size_t n = 0; n < std::size(pairs); ++n)
         image.Add(FormatText("Pair %s.txt", std::string(1, static_cast<char>('a' + n))), "pair");
     for (std::size_t n = 0; n < std::size(shortNames); ++n)
@@ -254,6 +262,21 @@ TEST_P(FatCheckOf, NamesThatTheSystemKeepsApartRaiseNoAlarm) {
     for (std::size_t n = 0; n < std::size(shortNames); ++n)
         PokeText(fat.Data, fat.EntryOf(FormatText("X%-10d", n)), shortNames[n]);
     EXPECT_THAT(Vouch(fat.Data), IsEmpty());
+    // Read in code page 437, with no backslash that would part a path.
+    EXPECT_THAT(Names(), testing::IsSupersetOf({"\u00F2_\u00C4\u00AA", "\u00FC_", "\u03C3_"}));
+}
+
+// A writer that spells a character in ASCII, as "fi" for the ligature, leaves small letters in the short name, whatever
+// its flags for them say.
+TEST_P(FatCheckOf, SmallLettersInAShortNameRaiseNoAlarm) {
+    FatImage image({.Bits = GetParam(), .Size = GetParam() == 12 ? 1440 * KiB : 0});
+    for (const char* name : {"\uFB01ligature", "\u2113itre.txt", "x\u207F.txt", "\uFB00.txt"})
+        image.Add(name, name);
+    const FatEditor fat(image);
+    for (const char* shortName : {"fiLIGA~1   ", "lITRE   TXT", "Xn      TXT", "f       TXT"})
+        EXPECT_NO_THROW(fat.EntryOf(shortName)) << "no longer written: " << shortName;
+    EXPECT_THAT(Vouch(fat.Data), IsEmpty());
+    EXPECT_THAT(Names(), ElementsAre("\uFB01ligature", "litre.txt", "xn.txt", "f.txt"));
 }
 
 TEST_P(FatCheckOf, AWrongNumberOfALongNamePieceOnlyWarns) {

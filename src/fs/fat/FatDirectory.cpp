@@ -1,5 +1,6 @@
 #include "fs/fat/FatDirectory.h"
 
+#include "foundation/FileNames.h"
 #include "foundation/Format.h"
 #include "foundation/Unicode.h"
 
@@ -79,18 +80,19 @@ bool MayBeSecondOfTwo(std::uint8_t c) {
     return c >= 0x40 && c != 0x7F && c != 0xFF;
 }
 
-/// Characters that no system writes into a short name, as where a bit has turned: what no name may hold, control bytes,
-/// small letters, whose case is kept in flags, and a blank in front. Bytes from 0x80 are letters of the code page, and
+/// Characters that no system writes into a short name, as where a bit has turned: what no name may hold, control bytes
+/// and a blank in front. Small letters are no fault: a writer that spells a character in ASCII, such as "fi" for the
+/// ligature, leaves them in the short name, whatever the flags say. Bytes from 0x80 are letters of the code page, and
 /// the byte after one from 0x81 on may be the second half of a character, such as 0x5C of "\x95\x5C" in code page 932,
-/// so it is not judged alone.
+/// so it is not judged alone. A folder's own two entries, named by dots, are no names, and the walk passes them over.
 bool HasForbiddenCharacter(ByteView entry) {
     constexpr std::string_view Forbidden = "\"*/:<>?\\|.\x7F";
     const std::string_view name = entry.Sub(0, 11).Text();
-    if (name.starts_with(". ") || name.starts_with(".. ") || (entry.U8(0x0B) & faVolumeId) != 0)
+    if ((entry.U8(0x0B) & faVolumeId) != 0)
         return false;
     for (std::size_t i = 0; i < name.size(); ++i) {
         const auto c = static_cast<std::uint8_t>(i == 0 && name[i] == EscapedMark ? DeletedMark : name[i]);
-        if (c < ' ' || (c >= 'a' && c <= 'z') || Forbidden.find(static_cast<char>(c)) != std::string_view::npos)
+        if (c < ' ' || Forbidden.find(static_cast<char>(c)) != std::string_view::npos)
             return true;
         if (c >= FirstOfTwo && i + 1 < name.size() && i + 1 != BaseBytes &&
             MayBeSecondOfTwo(static_cast<std::uint8_t>(name[i + 1])))
@@ -287,6 +289,7 @@ void TFatDirHandle::Decode(ByteView entry, std::span<const ByteView> pieces, TFs
         rec.FileName = ShortName(entry);
     if (rec.FileName.empty())
         rec.FileName = FormatText("RECOVERED_FOLDER_%d", rec.FileId);
+    rec.FileName = PathComponent(std::move(rec.FileName));
 }
 
 } // namespace partiscope

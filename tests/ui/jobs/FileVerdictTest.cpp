@@ -1,3 +1,5 @@
+#include "ui/jobs/FileVerdict.h"
+
 #include "support/FatEditor.h"
 #include "support/VolumeBench.h"
 #include "ui/jobs/SaveJob.h"
@@ -14,6 +16,15 @@ using testing::IsEmpty;
 using testing::StartsWith;
 
 using Verdict = VolumeBench;
+
+// Only what a deleted file's reader doubts may end it early: a live file that comes out short is never whole.
+TEST(JudgeFile, ADoubtLetsOnlyADeletedFileEndEarly) {
+    Findings doubt = Findings::Held();
+    doubt.Add(Findings::Doubt, "a part of it is gone");
+    EXPECT_EQ(JudgeFile(doubt, Reading::Short, true), FileVerdict::AsFarAsItGoes);
+    EXPECT_EQ(JudgeFile(doubt, Reading::Short, false), FileVerdict::NotAll);
+    EXPECT_EQ(JudgeFile(doubt, Reading::Whole, false), FileVerdict::Silent);
+}
 
 // A save and a search read a file alike, and say the same of it in their own words: that bytes are missing only where
 // they are, that the bytes came but may not be right, or that a deleted file is there as far as it goes.
@@ -110,6 +121,7 @@ TEST_F(Verdict, SaveAndSearchSayTheSameOfOneFile) {
             return words != nullptr && std::string_view(words) == lostWords ? 1 : 0;
         };
         EXPECT_EQ(reports.Count(ErrorCode::SaveFile), lost(row.Saved, "File save error"));
+        EXPECT_EQ(reports.Count("as far as it goes"), lost(row.Saved, "Deleted file saved as far as it goes: "));
 
         reports.Clear();
         SearchJob search(volumes, 0, {.Flags = sfText, .Text = "needle"}, {[](const TFsFindData&) {}});
@@ -120,6 +132,7 @@ TEST_F(Verdict, SaveAndSearchSayTheSameOfOneFile) {
         else
             EXPECT_THAT(row.Whole ? reports.Warnings : reports.Errors, saying(row.Searched, row.Path));
         EXPECT_EQ(reports.Count("Can't search all of file"), lost(row.Searched, "Can't search all of file: "));
+        EXPECT_EQ(reports.Count("as far as it goes"), lost(row.Searched, "Deleted file searched as far as it goes: "));
     }
 }
 

@@ -9,10 +9,12 @@ namespace partiscope {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::AllOf;
 using testing::Contains;
 using testing::ElementsAre;
 using testing::EndsWith;
 using testing::HasSubstr;
+using testing::StartsWith;
 
 class Save : public VolumeBench {
 protected:
@@ -107,6 +109,22 @@ TEST_F(Save, NoNameLeadsOutOfTheOutputFolder) {
     EXPECT_TRUE(SaveRoot());
     EXPECT_TRUE(SameFiles(ReadTree(out), {{".._.._up", "1"}, {".._.._over", "2"}, {".._/file", "3"}, {"_root", "4"}}));
     EXPECT_EQ(ReadTree(temp.Path()).size(), 4U);
+}
+
+// In code page 932 the second byte of a character may be a backslash, which must not part the path that the log gives.
+TEST_F(Save, TheLogNamesAFileAsItIsSaved) {
+    FatEditor fat(image.Add("A.BIN", "abc"));
+    const std::size_t entry = fat.EntryOf("A       BIN");
+    PokeText(fat.Data, entry, "\x95\\A");
+    // Damage, for lines that name the file.
+    Poke(fat.Data, entry + 0x1C, 4, 0);
+    ASSERT_TRUE(Open(fat.Data));
+
+    EXPECT_FALSE(SaveRoot());
+    const std::string name = "\u00F2_A.BIN";
+    EXPECT_TRUE(SameFiles(ReadTree(out), {{name, ""}}));
+    EXPECT_THAT(reports.Errors, ElementsAre(StartsWith("\\" + name + " is damaged: "),
+                                            AllOf(HasSubstr(" \\" + name + " -> "), EndsWith('/' + name))));
 }
 
 TEST_F(Save, ANameTooLongForTheHostKeepsItsExtension) {
@@ -342,6 +360,8 @@ TEST_F(Save, WhatAFatVolumeShowsToBeSpoiltIsSavedAsFarAsItGoesAndNamed) {
         FatEditor fat = sound;
         row.Damage(fat);
         ExpectNamed(fat.Data, "TOP", row.Named);
+        // The reader's lines name each folder that they are about.
+        EXPECT_EQ(reports.Count("The volume shows damage in folder"), 0);
         EXPECT_EQ(fs::file_size(out / "TOP/FILE"), 2048U);
         EXPECT_EQ(ReadTree(out / "TOP/MANY").size(), row.FilesInMany);
         EXPECT_TRUE(std::ranges::none_of(List("TOP/MANY"), &TFsFindData::IsDeleted));
@@ -356,6 +376,8 @@ TEST_F(Save, AnEmptyLabelThatOwnsClustersIsNamedAsTheLabel) {
     EXPECT_FALSE(SaveRoot());
     EXPECT_THAT(reports.Errors,
                 Contains(HasSubstr("The volume label SECRET is damaged: it is empty, but has cluster")));
+    EXPECT_THAT(reports.Errors, Contains(AllOf(StartsWith(R"(\STASH is damaged: it shares cluster )"),
+                                               EndsWith(" with The volume label SECRET"))));
     EXPECT_EQ(reports.Count("\\ is damaged"), 0);
 }
 

@@ -157,10 +157,11 @@ TEST_F(Browsing, UpBackAndTheTreeReturnToTheFolderThatWasListed) {
     FatImage image({.Bits = 16});
     image.Add("1019/INNER/FIRST", "").Add("2019/INNER/SECOND", "").AddFolder("2019/MARK").Add("Odd/Below/file", "");
     FatEditor fat(image.DeleteFolder("1019").DeleteFolder("2019"));
+    // A backslash would part the folder's path.
     fat.SetLongName(fat.EntryOf("ODD        "), "a\\b");
     OpenAsImage(fat.Data);
-    ASSERT_THAT(Column(), ElementsAre("a\\b", "x019", "x019"));
-    Open("a\\b");
+    ASSERT_THAT(Column(), ElementsAre("a_b", "x019", "x019"));
+    Open("a_b");
     Open("Below");
     Key(Qt::Key_Backspace);
     EXPECT_THAT(SelectedNames(), ElementsAre("Below"));
