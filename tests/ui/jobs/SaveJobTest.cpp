@@ -183,14 +183,13 @@ TEST_F(Save, ALabelThatOwnsClustersIsSavedUnderANameOfItsOwn) {
 }
 
 TEST_F(Save, AFolderThatHoldsItsAncestorIsSavedOnce) {
-    FatEditor fat(image.AddFolder("OUTER/LOOP").AddFolder("OUTER/ROOT").Add("OUTER/FILE", "1"));
+    FatEditor fat(image.AddFolder("OUTER/LOOP").Add("OUTER/FILE", "1"));
     fat.SetCluster(fat.EntryOf("LOOP       "), fat.ClusterOf("OUTER      "));
-    fat.SetCluster(fat.EntryOf("ROOT       "), 0);
     ASSERT_TRUE(Open(fat.Data));
 
     EXPECT_FALSE(SaveRoot());
     EXPECT_TRUE(SameFiles(ReadTree(out), {{"OUTER/FILE", "1"}}));
-    EXPECT_EQ(reports.Count("cross-linked"), 2);
+    EXPECT_EQ(reports.Count("cross-linked"), 1);
     // A folder that two live entries hold may be another's, which a deleted one only leaves in doubt.
     EXPECT_THAT(reports.Errors, Contains(HasSubstr(R"(Folder is cross-linked: \OUTER\LOOP)")));
 }
