@@ -32,8 +32,7 @@ void FolderEntries::NameIfSpoilt() {
     named_ = true;
     if (!IsOpen()) {
         // A reader that will not open a folder for what the volume shows of it has named the folder in saying so.
-        const bool refused = found_->Saw(Findings::Damage) && !found_->SawUnnamed(Findings::Damage);
-        if (!refused || found_->Saw(Findings::Unread))
+        if (!found_->Saw(Findings::Damage) || found_->SawUnnamed(Findings::Damage))
             found_->Add(Findings::Damage, FormatText(LngText(Msg::CannotReadFolder), path_.Text()));
     } else if (found_->Saw(Findings::Unread)) {
         found_->Add(Findings::Unread, FormatText(LngText(Msg::CannotReadAllOfFolder), path_.Text()));
