@@ -338,6 +338,13 @@ TEST_P(FatCheckOf, AFolderIsHeldToItsPlace) {
         // Nothing of the root is listed as the folder's.
         EXPECT_THAT(Names("TWO"), IsEmpty());
     }
+    if (GetParam() != 32) {
+        SCOPED_TRACE("a folder's cluster in the bytes where FAT32 keeps the root's");
+        FatEditor fat = sound;
+        Poke(fat.Data, 0x2C, 4, one);
+        EXPECT_THAT(Vouch(fat.Data), IsEmpty());
+        EXPECT_THAT(Names("ONE"), Contains("INSIDE"));
+    }
 }
 
 TEST_F(FatChecks, AnEntryBehindAFolderEndStaysThereWhateverElseIsWrong) {
