@@ -342,7 +342,11 @@ TEST_P(FatCheckOf, AFolderIsHeldToItsPlace) {
         SCOPED_TRACE("a folder's cluster in the bytes where FAT32 keeps the root's");
         FatEditor fat = sound;
         Poke(fat.Data, 0x2C, 4, one);
-        EXPECT_THAT(Vouch(fat.Data), IsEmpty());
+        fat.SetCluster(fat.OffsetOfCluster(two) + 32, one);
+        EXPECT_THAT(Vouch(fat.Data),
+                    ElementsAre(FormatText(R"(\TWO\ is damaged: its ".." entry gives cluster %d, not 0 of the folder )"
+                                           "above it",
+                                           one)));
         EXPECT_THAT(Names("ONE"), Contains("INSIDE"));
     }
 }
