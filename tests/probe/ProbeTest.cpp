@@ -64,11 +64,10 @@ TEST_F(Probe, WhatAJobFindsSpoiltGivesStatus1) {
         bool SavingDone = false;
     } rows[] = {
         {"two files on one cluster, which only the check of a search or save finds",
-         [](FatEditor& fat) { fat.SetCluster(fat.EntryOf("B       TXT"), fat.ClusterOf("A       TXT")); }, sound, 0,
-         1, 1},
-        {"a folder whose \".\" entry gives another cluster",
-         [](FatEditor& fat) { fat.SetCluster(fat.OffsetOfCluster(fat.ClusterOf("ONE        ")), 40); }, sound, 1, 1,
+         [](FatEditor& fat) { fat.SetCluster(fat.EntryOf("B       TXT"), fat.ClusterOf("A       TXT")); }, sound, 0, 1,
          1},
+        {"a folder whose \".\" entry gives another cluster",
+         [](FatEditor& fat) { fat.SetCluster(fat.OffsetOfCluster(fat.ClusterOf("ONE        ")), 40); }, sound, 1, 1, 1},
         {"a root whose chain meets a free cluster",
          [](FatEditor& fat) { fat.SetLink(FatParameters(fat.Data).RootCluster, 0); }, soundFat32, 1, 1, 1, true},
     };
