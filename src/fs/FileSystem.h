@@ -90,6 +90,9 @@ public:
                                         const VolumeCheck* check) = 0;
     TFsDirHandle FindFirst(const FolderPath& path, TFsFindData& rec, Findings& found,
                            const VolumeCheck* check = nullptr);
+    /// Whether a folder's entry leads back to the root, which is entered only as the root. Such an entry is damage,
+    /// which opening it names as it fails.
+    virtual bool LeadsToRoot(const EntryRef& /*folder*/) const { return false; }
 
     /// Done once by a save or a search, inside its stop, before it opens anything; a listing does not wait for it.
     /// What mounting found of the whole volume goes to `found` first. A reader that must see the whole volume to vouch

@@ -310,6 +310,41 @@ TEST_P(FatCheckOf, AFolderIsHeldToItsPlace) {
                                                                          "own %d",
                                                                          one, two)))));
     }
+    // Each fault alone, so that the words cannot give one folder's cluster for the other's.
+    const std::size_t dots = sound.OffsetOfCluster(one);
+    const std::uint32_t elsewhere = two + 40;
+    const struct {
+        const char* Name;
+        std::function<void(FatEditor&)> Damage;
+        /// Every line that the job is told.
+        std::vector<std::string> Named;
+        bool Fat32 = true;
+    } dotRows[] = {
+        {"a \".\" entry that gives another cluster",
+         [&](FatEditor& fat) { fat.SetCluster(dots, elsewhere); },
+         {FormatText(R"(\ONE\ is damaged: its "." entry gives cluster %d, not its own %d)", elsewhere, one)}},
+        {"a \"..\" entry that gives another cluster",
+         [&](FatEditor& fat) { fat.SetCluster(dots + 32, elsewhere); },
+         {FormatText(R"(\ONE\ is damaged: its ".." entry gives cluster %d, not 0 of the folder above it)", elsewhere)}},
+        {"a \"..\" entry that gives the FAT32 root by its cluster",
+         [&](FatEditor& fat) { fat.SetCluster(dots + 32, root); },
+         {}},
+        {"high words of the cluster numbers, which only FAT32 has",
+         [&](FatEditor& fat) {
+             Poke(fat.Data, dots + 20, 2, 0x1234);
+             Poke(fat.Data, dots + 32 + 20, 2, 0x1234);
+         },
+         {},
+         false},
+    };
+    for (const auto& row : dotRows) {
+        if (!row.Fat32 && GetParam() == 32)
+            continue;
+        SCOPED_TRACE(row.Name);
+        FatEditor fat = sound;
+        row.Damage(fat);
+        EXPECT_EQ(Vouch(fat.Data), row.Named);
+    }
     {
         SCOPED_TRACE("what a move leaves: a deleted entry in another folder that leads to a live one");
         FatEditor fat = sound;
@@ -325,6 +360,17 @@ TEST_P(FatCheckOf, AFolderIsHeldToItsPlace) {
         EXPECT_THAT(Vouch(fat.Data), Contains(HasSubstr("leads to the root")));
         // Nothing of the root is listed as the folder's.
         EXPECT_THAT(Names("TWO"), IsEmpty());
+    }
+    if (GetParam() != 32) {
+        SCOPED_TRACE("a folder's cluster in the bytes where FAT32 keeps the root's");
+        FatEditor fat = sound;
+        Poke(fat.Data, 0x2C, 4, one);
+        fat.SetCluster(fat.OffsetOfCluster(two) + 32, one);
+        EXPECT_THAT(Vouch(fat.Data),
+                    ElementsAre(FormatText(R"(\TWO\ is damaged: its ".." entry gives cluster %d, not 0 of the folder )"
+                                           "above it",
+                                           one)));
+        EXPECT_THAT(Names("ONE"), Contains("INSIDE"));
     }
 }
 

@@ -1,5 +1,7 @@
 #include "support/HostFiles.h"
 
+#include <sys/wait.h>
+
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -75,22 +77,33 @@ FileTree ReadTree(const fs::path& folder) {
     return tree;
 }
 
-std::string RunTool(const std::vector<std::string>& words) {
+ProgramRun RunProgram(const std::vector<std::string>& words) {
+    const TempFolder folder;
+    const fs::path errors = folder / "errors";
     // The tools that format and attach volumes are not on an ordinary user's path.
-    std::string command = R"(export PATH="$PATH:/usr/sbin:/sbin" LC_ALL=C.UTF-8 TZ=UTC; exec </dev/null)";
+    std::string command = R"(export PATH="$PATH:/usr/sbin:/sbin" LC_ALL=C.UTF-8 TZ=UTC; exec </dev/null 2>)" +
+                          ShellQuoted(errors.string()) + ';';
     for (const std::string& word : words)
         command += ' ' + ShellQuoted(word);
 
     std::FILE* pipe = ::popen(command.c_str(), "r");
     if (pipe == nullptr)
         throw std::runtime_error("Cannot start " + words.front());
-    std::string output;
+    ProgramRun run;
     std::array<char, 0x10000> block;
     while (const std::size_t count = std::fread(block.data(), 1, block.size(), pipe))
-        output.append(block.data(), count);
-    if (::pclose(pipe) != 0)
-        throw std::runtime_error("Failed: " + command);
-    return output;
+        run.Output.append(block.data(), count);
+    const int status = ::pclose(pipe);
+    run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.Errors = ReadText(errors);
+    return run;
+}
+
+std::string RunTool(const std::vector<std::string>& words) {
+    ProgramRun run = RunProgram(words);
+    if (run.Status != 0)
+        throw std::runtime_error("Failed: " + words.front() + ": " + run.Errors);
+    return std::move(run.Output);
 }
 
 } // namespace partiscope

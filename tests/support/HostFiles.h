@@ -38,7 +38,15 @@ using FileTree = std::map<std::string, std::string>;
 /// The regular files below a folder. Links are left out.
 FileTree ReadTree(const std::filesystem::path& folder);
 
-/// Runs a program, with UTF-8 names and in UTC, and returns its standard output.
+struct ProgramRun {
+    /// -1 when the program did not exit.
+    int Status = -1;
+    std::string Output;
+    std::string Errors;
+};
+/// Runs a program, with UTF-8 names and in UTC, and tells how it ended, whatever its status.
+ProgramRun RunProgram(const std::vector<std::string>& words);
+/// The same for a program that must succeed. Returns its standard output.
 std::string RunTool(const std::vector<std::string>& words);
 
 } // namespace partiscope

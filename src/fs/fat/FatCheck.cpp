@@ -197,7 +197,7 @@ std::optional<std::uint32_t> FatCheck::Add(Entry entry) {
     complete_ = complete_ && workLeft_ > 0;
 
     // The root has no entry, and a folder's entry that leads there would have it walked again, under a second name.
-    const bool toRoot = entry.IsFolder && !entry.IsLabel && (entry.First == 0 || entry.First == records_.front().First);
+    const bool toRoot = entry.LeadsToRoot;
     Record record{.Place = entry.Place,
                   .Folder = folder_,
                   .First = entry.First,

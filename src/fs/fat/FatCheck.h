@@ -134,6 +134,9 @@ public:
         std::string LostName;
         bool OddSequence = false;
         bool ForbiddenName = false;
+        /// A folder's entry that the reader takes for one that leads back to the root, which is walked only as the
+        /// root.
+        bool LeadsToRoot = false;
     };
 
     FatCheck(const FatTable& fat, std::uint32_t clusterBytes, std::uint32_t folderLimit);

@@ -314,7 +314,8 @@ void TFAT::CheckFolder(const FolderData& data, FatCheck& check,
                                      .LostLongName = folder.LostLongName(),
                                      .LostName = folder.LostName(),
                                      .OddSequence = folder.OddSequence(),
-                                     .ForbiddenName = folder.ForbiddenName()});
+                                     .ForbiddenName = folder.ForbiddenName(),
+                                     .LeadsToRoot = entry.IsFolder() && LeadsToRoot(entry.Ref())});
         if (walk)
             pending.emplace_back(entry.Ref(), *walk);
     }
@@ -430,6 +431,7 @@ TFsDirHandle TFAT::FindFirstByRef(TFsFindData& rec, const EntryRef& folder, Find
 
 bool TFAT::LeadsToRoot(const EntryRef& folder) const {
     const bool rootCluster = boot_->FatType() == fkFat32 && folder.FileId == boot_->RootCluster;
+    // The root itself is known by its id alone.
     return folder.Place != 0 && !folder.Deleted && (folder.FileId == RootDirId() || rootCluster);
 }
 

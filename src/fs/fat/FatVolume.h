@@ -27,6 +27,9 @@ public:
                            const VolumeCheck* check) override;
     void JudgeEntry(const TFsFindData& entry, Findings& found, const VolumeCheck& check) override;
     void JudgeWholeRoot(const VolumeCheck& check, Findings& found) override;
+    /// The root has no entry. A live entry leads there by cluster 0, which is the root's number on every FAT, and on
+    /// FAT32 by the root's first cluster too. A deleted one is not held to where it leads.
+    bool LeadsToRoot(const EntryRef& folder) const override;
 
 protected:
     std::unique_ptr<VolumeCheck> RunCheck(const CheckProgress& progress) override;
@@ -65,8 +68,6 @@ private:
     FolderData ReadDeletedFolder(const EntryRef& folder, Findings& found, const ChainCut& cut);
     FolderBytes ReadFolderChain(std::uint32_t first, Findings& found, const ChainCut& cut);
     FolderBytes ReadRuns(const ClusterRuns& runs, Findings& found);
-    /// Whether an entry that is no deleted one leads to the root, which has no entry and is entered only as the root.
-    bool LeadsToRoot(const EntryRef& folder) const;
     bool IsDirectoryCluster(std::uint32_t cluster);
     std::optional<std::uint32_t> FindLostFolder(std::uint32_t cluster);
     FolderBytes ReadFreedClusters(std::uint32_t first, std::uint32_t limit, Findings& found);

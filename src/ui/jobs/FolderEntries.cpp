@@ -30,14 +30,17 @@ void FolderEntries::NameIfSpoilt() {
     if (named_)
         return;
     named_ = true;
-    if (!IsOpen())
-        found_->Add(Findings::Damage, FormatText(LngText(Msg::CannotReadFolder), path_.Text()));
-    else if (found_->Saw(Findings::Unread))
+    if (!IsOpen()) {
+        // A reader that will not open a folder for what the volume shows of it has named the folder in saying so.
+        if (!found_->Saw(Findings::Damage) || found_->SawUnnamed(Findings::Damage))
+            found_->Add(Findings::Damage, FormatText(LngText(Msg::CannotReadFolder), path_.Text()));
+    } else if (found_->Saw(Findings::Unread)) {
         found_->Add(Findings::Unread, FormatText(LngText(Msg::CannotReadAllOfFolder), path_.Text()));
-    else if (found_->SawUnnamed(Findings::Damage))
+    } else if (found_->SawUnnamed(Findings::Damage)) {
         found_->Add(Findings::Damage, FormatText(LngText(Msg::DamageInFolder), path_.Text()));
-    else
+    } else {
         named_ = false;
+    }
 }
 
 } // namespace partiscope

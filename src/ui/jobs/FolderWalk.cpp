@@ -49,7 +49,11 @@ bool FolderWalk::Begin(const FolderPath& folder, TFsFindData& own) {
 
 bool FolderWalk::Enter(const TFsFindData& folder) {
     const bool throughDeleted = folder.IsDeleted() || (!Done() && levels_.back().ThroughDeleted);
-    if (visits_.MayEnter(folder.FileId, throughDeleted))
+    // An entry that leads back to the root is no other name of a folder, but damage, which the reader names as it
+    // fails to open it.
+    const FileSystem* volume = volumes_.FindVolume(partition_);
+    const bool toRoot = volume != nullptr && volume->LeadsToRoot(folder.Ref());
+    if (toRoot || visits_.MayEnter(folder.FileId, throughDeleted))
         return Push(folder.AsFolder(), folder.FileId, throughDeleted);
     job_.Add(throughDeleted ? Findings::Doubt : Findings::Damage,
              FormatText(LngText(throughDeleted ? Msg::SkippedOtherNameOfFolder : Msg::FolderCrossLinked),

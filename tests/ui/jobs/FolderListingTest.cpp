@@ -1,5 +1,7 @@
 #include "ui/jobs/FolderListing.h"
 
+#include "foundation/Format.h"
+#include "support/NtfsEditor.h"
 #include "support/VolumeBench.h"
 #include "ui/jobs/RecycleBin.h"
 
@@ -40,6 +42,27 @@ TEST_F(FolderListing, NtfsSystemFilesCanBeHidden) {
     ASSERT_TRUE(Open(LoadFixture("ntfs")));
     EXPECT_THAT(Listed("\\"), testing::AllOf(Contains("$MFT"), Not(Contains("."))));
     EXPECT_THAT(Listed("\\", {.ShowNTFSSystemFiles = false}), ElementsAre("docs", "readme.txt"));
+}
+
+// Where the reader's own lines do not name the folder, the listing does.
+TEST_F(FolderListing, AFolderThatCannotBeOpenedIsNamed) {
+    ASSERT_TRUE(Open(LoadFixture("ntfs")));
+    const std::int64_t docs = Entry("docs").FileId;
+    const NtfsEditor sound(LoadFixture("ntfs"));
+    const std::pair<std::function<void(NtfsEditor&)>, std::vector<std::string>> rows[] = {
+        {[&](NtfsEditor& ntfs) { Poke(ntfs.Data, ntfs.AttributeOf(docs, atIndexRoot), 4, atIndexRoot + 1); },
+         {R"(Can't read folder: \docs\)"}},
+        {[&](NtfsEditor& ntfs) { Poke(ntfs.Data, ntfs.RecordOf(docs) + 0x2C, 4, docs + 1); },
+         {FormatText("%s  Record %d holds record %d", ErrorText(ErrorCode::RecordAbsent), docs, docs + 1),
+          R"(Can't read folder: \docs\)"}},
+    };
+    for (const auto& [damage, named] : rows) {
+        NtfsEditor ntfs = sound;
+        damage(ntfs);
+        ASSERT_TRUE(Open(ntfs.Data));
+        EXPECT_THAT(Listed("\\docs"), testing::IsEmpty());
+        EXPECT_EQ(reports.Errors, named);
+    }
 }
 
 TEST_F(FolderListing, OnFatTheRecycleBinKnowsANameWithoutItsFirstLetter) {

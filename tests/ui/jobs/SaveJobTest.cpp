@@ -201,14 +201,13 @@ TEST_F(Save, ALabelThatOwnsClustersIsSavedUnderANameOfItsOwn) {
 }
 
 TEST_F(Save, AFolderThatHoldsItsAncestorIsSavedOnce) {
-    FatEditor fat(image.AddFolder("OUTER/LOOP").AddFolder("OUTER/ROOT").Add("OUTER/FILE", "1"));
+    FatEditor fat(image.AddFolder("OUTER/LOOP").Add("OUTER/FILE", "1"));
     fat.SetCluster(fat.EntryOf("LOOP       "), fat.ClusterOf("OUTER      "));
-    fat.SetCluster(fat.EntryOf("ROOT       "), 0);
     ASSERT_TRUE(Open(fat.Data));
 
     EXPECT_FALSE(SaveRoot());
     EXPECT_TRUE(SameFiles(ReadTree(out), {{"OUTER/FILE", "1"}}));
-    EXPECT_EQ(reports.Count("cross-linked"), 2);
+    EXPECT_EQ(reports.Count("cross-linked"), 1);
     // A folder that two live entries hold may be another's, which a deleted one only leaves in doubt.
     EXPECT_THAT(reports.Errors, Contains(HasSubstr(R"(Folder is cross-linked: \OUTER\LOOP)")));
 }
@@ -550,15 +549,30 @@ TEST_F(Save, TheCheckOfTheVolumeShowsHowFarItIsAndAStopThereSavesNothing) {
     EXPECT_THAT(reports.Warnings, ElementsAre(LngText(Msg::SaveAborted)));
 }
 
+// Of a file that the volume shows to be damaged, a stopped copy is still no more than that: nothing calls it whole.
 TEST_F(Save, AStopLeavesWhatWasWritten) {
-    ASSERT_TRUE(Open(image.Add("docs/large", Noise(MiB)).Add("docs/next", "").Add("last", "").Data()));
+    const FatEditor sound(image.Add("docs/large", Noise(MiB)).Add("docs/next", "").Add("last", "x"));
     progress = [](int percent, const std::string&) { return percent < 50; };
+    for (const bool damaged : {false, true}) {
+        SCOPED_TRACE(damaged ? "a file that shares its first cluster" : "a sound file");
+        FatEditor fat = sound;
+        if (damaged) {
+            fat.SetLink(fat.ClusterOf("LAST       "), 0);
+            fat.SetCluster(fat.EntryOf("LAST       "), fat.ClusterOf("LARGE      "));
+        }
+        fs::remove_all(out);
+        fs::create_directory(out);
+        ASSERT_TRUE(Open(fat.Data));
 
-    EXPECT_FALSE(SaveRoot());
-    EXPECT_TRUE(SameFiles(ReadTree(out), {{"docs/large", Noise(MiB / 2)}}));
-    EXPECT_THAT(reports.Warnings, ElementsAre(EndsWith(R"( \docs\large -> )" + (out / "docs/large").string()),
-                                              LngText(Msg::SaveAborted)));
-    EXPECT_THAT(reports.Errors, testing::IsEmpty());
+        EXPECT_FALSE(SaveRoot());
+        EXPECT_TRUE(SameFiles(ReadTree(out), {{"docs/large", Noise(MiB / 2)}}));
+        EXPECT_THAT(reports.Warnings, ElementsAre(EndsWith(R"( \docs\large -> )" + (out / "docs/large").string()),
+                                                  LngText(Msg::SaveAborted)));
+        if (damaged)
+            EXPECT_THAT(reports.Errors, ElementsAre(HasSubstr(R"(\docs\large is damaged: it shares cluster)")));
+        else
+            EXPECT_THAT(reports.Errors, testing::IsEmpty());
+    }
 }
 
 TEST_F(Save, AStopEndsARetryAndWhatWasNeverTriedIsNotWritten) {

@@ -17,6 +17,7 @@ protected:
         found.clear();
         SearchJob job(volumes, 0, criteria, {[&](TFsFindData hit) { found.push_back(std::move(hit)); }, goOn});
         completed = job.Scan(volumes.ResolvePath(0, path).value(), {.ShowNTFSSystemFiles = false});
+        spoilt = job.Spoilt();
 
         std::vector<std::string> paths;
         for (const TFsFindData& hit : found) {
@@ -32,6 +33,7 @@ protected:
     std::function<bool(const std::string&)> goOn = [](const std::string&) { return true; };
     std::vector<TFsFindData> found;
     bool completed = false;
+    bool spoilt = false;
 };
 
 TEST_F(Search, ReadsADeletedFileAsASaveDoes) {
@@ -64,11 +66,13 @@ TEST_F(Search, NamesTheFilesThatASaveOfTheFolderNames) {
     FatEditor fat(image.Add("DOCS/Long name.txt", "long").Add("DOCS/OTHER", "other"));
     PokeText(fat.Data, fat.EntryOf("LONGNA~1TXT"), "LONGNB");
     ASSERT_TRUE(Open(fat.Data));
-    for (const auto& [mask, hits] : {std::pair{"OTHER", 1U}, std::pair{"none", 0U}}) {
+    // A search without a text reads no file, and so names its hits as it names what it passes over.
+    for (const auto& [mask, hits] : {std::pair{"OTHER", 1U}, std::pair{"none", 0U}, std::pair{"LONGNB*", 1U}}) {
         SCOPED_TRACE(mask);
         reports.Errors.clear();
         EXPECT_EQ(Find({.Mask = mask}).size(), hits);
         EXPECT_THAT(reports.Errors, testing::Contains(testing::HasSubstr(R"(\DOCS\LONGNB~1.TXT is damaged)")));
+        EXPECT_TRUE(spoilt);
     }
 }
 
