@@ -154,6 +154,20 @@ TEST_F(Fat, ABrokenChainEndsTheFileWithAReportInItsOwnWords) {
                     ElementsAre(Field(&FatFault::What, kind),
                                 FatFault{.What = FatFault::RestLiesOn, .Cluster = first + 2, .Count = 2}));
     }
+    {
+        SCOPED_TRACE("a cluster that no entry claims leads to the next one");
+        const std::uint32_t lost = first + 200;
+        fat.SetLink(first + 1, 0xFFFF);
+        fat.SetLink(lost, first + 2);
+        const FatTable table = fat.Table();
+        FatCheck walk(table, 512, 128);
+        walk.Add({.Place = 1, .Name = "FILE", .ShortName = "FILE       ", .First = first, .Size = 2048});
+        walk.Add({.Place = 2, .Name = "OTHER", .ShortName = "OTHER      ", .First = first + 4, .Size = 2048});
+        walk.Finish();
+        // So what lies on is the rest of another chain, whose name is missing.
+        EXPECT_THAT(walk.VerdictOf(1)->Damage, ElementsAre(Field(&FatFault::What, FatFault::EndsEarly)));
+        EXPECT_EQ(walk.FindUnclaimed(0).Clusters, 3U);
+    }
 }
 
 TEST_F(Fat, TheRestOfABrokenChainIsNoOtherFilesChain) {
