@@ -593,6 +593,28 @@ TEST_F(FatChecks, TheOtherCopyOfTheTableIsGivenUpWhereItDiffersInTooManyLinks) {
     }
 }
 
+TEST_F(FatChecks, AChainThatIsSetAsideClaimsNothing) {
+    const FatEditor sound(FatImage({.Bits = 16}).Add("A.BIN", Noise(1536)).Add("B.BIN", Prose(1529)));
+    const std::uint32_t a = sound.ClusterOf("A       BIN");
+    const std::uint32_t b = sound.ClusterOf("B       BIN");
+    for (const bool deleted : {false, true}) {
+        SCOPED_TRACE(deleted ? "the other file deleted" : "the other file live");
+        FatEditor fat = sound;
+        // The copy in use leads A into the clusters of B, whose chain both copies have lost; A fits only the other.
+        fat.SetLink(a, b + 1, 0);
+        for (std::uint32_t cluster = b; cluster < b + 3; ++cluster)
+            fat.SetLink(cluster, 0);
+        if (deleted)
+            PokeText(fat.Data, fat.EntryOf("B       BIN"), "\xE5");
+        ASSERT_TRUE(Open(fat.Data));
+        Check(true);
+        EXPECT_TRUE(SameBytes(Read("A.BIN"), Noise(1536)));
+        EXPECT_TRUE(SameBytes(Read(deleted ? "x.BIN" : "B.BIN"), Prose(1529)));
+        EXPECT_THAT(reports.Errors, Contains(HasSubstr(R"(\A.BIN is damaged: the copies of the FAT disagree)")));
+        EXPECT_THAT(reports.Errors, testing::Not(Contains(HasSubstr("shares cluster"))));
+    }
+}
+
 TEST_F(FatChecks, AChainIsNeverMadeOfBothCopiesOfTheTable) {
     // More than a block of the comparison: 512 KiB holds the links of 131,072 clusters.
     FatEditor fat(FatImage({.Bits = 32, .Size = 80 * MiB}).Add("FILE", Noise(3072)));

@@ -166,7 +166,6 @@ void FatCheck::ClaimRoot(std::uint32_t first) {
     root.First = first;
     root.Fit = FitChain(fat_, first, std::nullopt, folderLimit_);
     root.Claimed = root.Fit.Length;
-    ForEachCluster(root, [&](std::uint32_t cluster) { Claim(cluster); });
     visits_.Enter(first, false, false);
 }
 
@@ -239,7 +238,6 @@ std::optional<std::uint32_t> FatCheck::Add(Entry entry) {
     const bool walk = entry.IsFolder && record.Fit.Length > 0 && complete_ && visits_.MayEnter(record.First, false);
     if (walk)
         visits_.Enter(record.First, false, false);
-    ForEachCluster(record, [&](std::uint32_t cluster) { Claim(cluster); });
     recordAt_.emplace(record.Place, index);
     records_.push_back(std::move(record));
     if (!walk)
@@ -269,6 +267,10 @@ void FatCheck::LoseOtherCopy() {
 
 void FatCheck::Finish() {
     FollowOtherCopy();
+    // Only the chain that a file is read by claims clusters: one that the copy of the table in use has for it, but
+    // that does not fit, is set aside, and what it would claim is free for others.
+    for (const Record& record : records_)
+        ForEachCluster(record, [&](std::uint32_t cluster) { Claim(cluster); });
     // Each record that shares a cluster names one other claimant of the first such cluster: the one met before it,
     // or else the one met after.
     std::unordered_map<std::uint32_t, std::size_t> firstClaimant;
@@ -301,7 +303,7 @@ void FatCheck::Finish() {
 }
 
 /// A lost write of one copy of the table, or an older sector of it, leaves a chain that fits its file in the other copy
-/// only. That one is the file's: it claims the clusters, and the file is read through it.
+/// only. That one is the file's: the file is read through it, and it alone claims clusters for the file.
 void FatCheck::FollowOtherCopy() {
     if (otherLinks_.empty() || !complete_)
         return;
@@ -316,14 +318,6 @@ void FatCheck::FollowOtherCopy() {
         workLeft_ -= std::min<std::uint64_t>(workLeft_, 1 + 3 * std::uint64_t{other.Length});
         if (other.Fault != ChainFit::Fits)
             continue;
-        // The two chains are one up to where they part; past that, the other copy's clusters are claimed as well.
-        bool parted = false;
-        for (std::uint32_t i = 0, mine = record.First, theirs = record.First; i < other.Length;
-             ++i, mine = fat_.GetFatEntry(mine), theirs = fat_.Link(theirs, &otherLinks_)) {
-            parted = parted || i >= record.Claimed || mine != theirs;
-            if (parted)
-                Claim(theirs);
-        }
         record.Fit = other;
         record.Claimed = other.Length;
         record.OtherCopy = true;

@@ -138,7 +138,7 @@ public:
 
     FatCheck(const FatTable& fat, std::uint32_t clusterBytes, std::uint32_t folderLimit);
 
-    /// Claims the root's own chain on FAT32.
+    /// The root's own chain on FAT32.
     void ClaimRoot(std::uint32_t first);
     /// The entries that follow belong to `folder`.
     void BeginFolder(std::uint32_t folder);
@@ -146,16 +146,16 @@ public:
     void MarkEntriesBehindEnd();
     /// Something else that the folder being walked holds shows it to be damaged.
     void MarkFolderFault(FatFault fault);
-    /// Claims the entry's clusters, and returns the folder number to walk it under, or nothing for a file or for a
-    /// folder that the walk must not enter.
+    /// Takes in the entry, and returns the folder number to walk it under, or nothing for a file or for a folder that
+    /// the walk must not enter.
     std::optional<std::uint32_t> Add(Entry entry);
     /// Another copy of the table has `theirs` for the link of `cluster`, or `FatTable::NoEntry` where it holds only a
     /// part of the link. Nobody can tell which copy holds.
     void MarkDisagreement(std::uint32_t cluster, std::uint32_t theirs);
     /// A part of the other copy cannot be read, so its chains cannot be followed.
     void LoseOtherCopy();
-    /// Tells who else claims each cluster claimed twice, which chains the copies of the table disagree about, which
-    /// file chains the other copy has whole, and where the rest of a broken chain lies on.
+    /// Tells which file chains the other copy of the table has whole, who claims each cluster and who else claims each
+    /// cluster claimed twice, which chains the copies disagree about, and where the rest of a broken chain lies on.
     void Finish();
 
     /// Nothing when the walk did not meet the entry at `place`. A folder's own chain is left out, since its listing
