@@ -660,6 +660,28 @@ TEST_F(FatChecks, AnEmptyFolderThatLostItsEntryLosesNoName) {
     }
 }
 
+TEST_F(FatChecks, FilesThatAllReadOnOverTheVolumeAreNotWalkedForEver) {
+    FatImage image({.Bits = 16, .Size = 30 * MiB});
+    constexpr int Files = 24;
+    for (int n = 1; n <= Files; ++n)
+        image.Add(FormatText("F%0.2d", n), "f");
+    FatEditor fat(image);
+    const std::uint32_t first = fat.ClusterOf("F01        ");
+    // Each would read on over all the volume, and each time there would be more of them to walk.
+    for (int n = 1; n <= Files; ++n) {
+        const std::size_t entry = fat.EntryOf(FormatText("F%0.2d        ", n));
+        fat.SetLink(fat.ClusterOf(FormatText("F%0.2d        ", n)), 0);
+        fat.SetCluster(entry, first);
+        Poke(fat.Data, entry + 0x1C, 4, 64 * MiB);
+    }
+    ASSERT_TRUE(Open(fat.Data));
+    Check(true);
+    // Only the cluster that they share.
+    for (const TFsFindData& entry : List())
+        EXPECT_TRUE(SameBytes(Read(entry), std::string("f") + std::string(511, '\0')));
+    EXPECT_EQ(reports.Count(FaultText({.What = FatFault::Unchecked})), Files);
+}
+
 TEST_F(FatChecks, ListingAFolderDoesNotWaitForTheCheck) {
     FatEditor fat(FatImage({.Bits = 16}).Add("AAA", Noise(1500)).Add("BBB", Prose(1000)));
     fat.SetCluster(fat.EntryOf("BBB        "), fat.ClusterOf("AAA        "));
