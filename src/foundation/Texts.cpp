@@ -6,7 +6,7 @@
 namespace partiscope {
 namespace {
 
-constexpr std::array<const char*, 203> BuiltInMessages = {
+constexpr std::array<const char*, 189> BuiltInMessages = {
     /*   0 */ "Unknown file system: %d",
     /*   1 */ "Floppy Disk Drive",
     /*   2 */ "Physical disk: %d",
@@ -201,21 +201,7 @@ constexpr std::array<const char*, 203> BuiltInMessages = {
     /* 185 */ "Can't drag files out; use Save instead",
     /* 186 */ "The window no longer takes the dropped files",
     /* 187 */ "it does not begin with its own two entries",
-    /* 188 */ "",
-    /* 189 */ "",
-    /* 190 */ "",
-    /* 191 */ "",
-    /* 192 */ "",
-    /* 193 */ "",
-    /* 194 */ "",
-    /* 195 */ "",
-    /* 196 */ "",
-    /* 197 */ "",
-    /* 198 */ "",
-    /* 199 */ "",
-    /* 200 */ "",
-    /* 201 */ "",
-    /* 202 */ "cluster %d, where it would read on past its chain, is where %s would read on too",
+    /* 188 */ "cluster %d, where it would read on past its chain, is where %s would read on too",
 };
 
 constexpr std::array<const char*, 45> BuiltInErrors = {
