@@ -6,7 +6,7 @@
 namespace partiscope {
 namespace {
 
-constexpr std::array<const char*, 188> BuiltInMessages = {
+constexpr std::array<const char*, 189> BuiltInMessages = {
     /*   0 */ "Unknown file system: %d",
     /*   1 */ "Floppy Disk Drive",
     /*   2 */ "Physical disk: %d",
@@ -201,6 +201,7 @@ constexpr std::array<const char*, 188> BuiltInMessages = {
     /* 185 */ "Can't drag files out; use Save instead",
     /* 186 */ "The window no longer takes the dropped files",
     /* 187 */ "it does not begin with its own two entries",
+    /* 188 */ "cluster %d, where it would read on past its chain, is where %s would read on too",
 };
 
 constexpr std::array<const char*, 45> BuiltInErrors = {

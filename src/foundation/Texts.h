@@ -168,6 +168,7 @@ enum class Msg {
     CannotDragOut = 185,
     DropTaken = 186,
     FatNoOwnEntries = 187,
+    FatReadOnShared = 188,
 };
 
 enum class ErrorCode {

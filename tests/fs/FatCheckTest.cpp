@@ -427,15 +427,71 @@ TEST_F(FatChecks, OnlyAFolderWithSectorsThatCouldNotBeReadIsSaidNotToBeReadInFul
     EXPECT_THAT(reports.Errors, Contains(HasSubstr("Can't read all of folder: \\ONE\\")));
 }
 
-TEST_F(FatChecks, SectorsOfALiveFolderThatHoldSomethingElseAreDamage) {
-    FatImage image({.Bits = 16, .SectorsPerCluster = 2});
-    FatEditor fat(image.Add("ONE/FILE", "1"));
-    const std::size_t second = fat.OffsetOfCluster(fat.ClusterOf("ONE        ")) + 512;
-    PokeText(fat.Data, second, Prose(512));
+TEST_F(FatChecks, SectorsOfALiveFolderThatHoldSomethingElseAreDamageAndOfADeletedOneADoubt) {
+    for (const bool deleted : {false, true}) {
+        SCOPED_TRACE(deleted ? "deleted" : "live");
+        FatImage image({.Bits = 16, .SectorsPerCluster = 2});
+        image.Add("ONE/FILE", "1");
+        if (deleted)
+            image.DeleteFolder("ONE");
+        FatEditor fat(image);
+        found = Findings();
+        const std::size_t second = fat.OffsetOfCluster(fat.ClusterOf(deleted ? "\xE5NE        " : "ONE        ")) + 512;
+        PokeText(fat.Data, second, Prose(512));
+        ASSERT_TRUE(Open(fat.Data));
+        Check(true);
+        EXPECT_THAT(Names(deleted ? "xNE" : "ONE"), ElementsAre(deleted ? "xILE" : "FILE"));
+        EXPECT_EQ(found.Saw(Findings::Damage), !deleted);
+        EXPECT_TRUE(deleted ? found.Saw(Findings::Doubt) : found.Saw(Findings::Damage));
+    }
+}
+
+TEST_F(FatChecks, AFolderWhoseReadingFoundDamageIsReadOnceForAJobHoweverMuchElseItKeeps) {
+    // More than a job keeps of the folders that it read: 34 of 2 MB, as large as a folder may be. The one with a bad
+    // sector, full of the entries of deleted files, is read last.
+    FatImage image({.Bits = 16, .Size = 80 * MiB, .SectorsPerCluster = 4});
+    constexpr int Large = 33;
+    image.AddFolder("BAD");
+    for (int n = 1; n <= Large; ++n)
+        image.AddFolder(FormatText("LARGE%0.2d", n));
+    FatEditor fat(image);
+    std::uint32_t spare = fat.ClusterOf(FormatText("LARGE%0.2d   ", Large)) + 1;
+    for (int n = 0; n <= Large; ++n) {
+        std::uint32_t cluster = fat.ClusterOf(n == 0 ? "BAD        " : FormatText("LARGE%0.2d   ", n));
+        for (int more = 1; more < 1024; ++more, cluster = spare++)
+            fat.SetLink(cluster, spare);
+        fat.SetLink(cluster, 0xFFFF);
+    }
+    const std::uint32_t bad = fat.ClusterOf("BAD        ");
+    const FatTable table = fat.Table();
+    for (std::uint32_t cluster = bad; cluster != 0xFFFF; cluster = table.GetFatEntry(cluster)) {
+        for (std::size_t at = cluster == bad ? 512 : 0; at < 2048; at += 32)
+            fat.PutEntry(fat.OffsetOfCluster(cluster) + at, "\xE5ONE    TXT", faArchive, 0);
+    }
     ASSERT_TRUE(Open(fat.Data));
-    Check(true);
-    EXPECT_THAT(Names("ONE"), ElementsAre("FILE"));
-    EXPECT_TRUE(found.Saw(Findings::Damage));
+    const std::uint64_t sector = (VolumeStart + fat.OffsetOfCluster(bad)) / 512 + 1;
+    Disk().BadSectors = {sector};
+    Check(false);
+    int reads = 0;
+    Disk().OnRead = [&](std::uint64_t offset, std::size_t length) {
+        reads += offset <= sector * 512 && offset + length > sector * 512 ? 1 : 0;
+    };
+    EXPECT_THAT(Names("BAD"), Contains("xONE.TXT"));
+    EXPECT_EQ(reads, 0);
+    EXPECT_TRUE(found.Saw(Findings::Unread));
+}
+
+TEST_F(FatChecks, EntriesBehindAnUnreadableSectorOfTheRootStayLive) {
+    FatImage image({.Bits = 16});
+    // A sector of the root holds sixteen entries.
+    for (int n = 1; n <= 20; ++n)
+        image.Add(FormatText("F%0.2d", n), "f");
+    const FatParameters boot(image.Data());
+    ASSERT_TRUE(Open(image.Data()));
+    Disk().BadSectors = {VolumeStart / 512 + boot.FirstDataSector() - boot.RootDirSectors()};
+    const TFsFindData entry = Entry("F20");
+    EXPECT_FALSE(entry.IsDeleted());
+    EXPECT_TRUE(found.Saw(Findings::Unread));
 }
 
 TEST_F(FatChecks, TheFlagsForSmallLettersWorkOnTheLettersOfTheCodePage) {
@@ -529,13 +585,22 @@ TEST_F(FatChecks, APartOfTheTableThatCannotBeReadReachesEveryJob) {
 }
 
 TEST_F(FatChecks, AFileIsReadByTheCopyOfTheTableWhoseChainFitsIt) {
-    const FatEditor sound(FatImage({.Bits = 16}).Add("FILE", Noise(3000)).Add("OTHER", "1"));
-    const std::uint32_t first = sound.ClusterOf("FILE       ");
+    // The file lies in two pieces, around another.
+    FatImage image({.Bits = 16});
+    const FatEditor sound(image.Add("GAP", Prose(1024))
+                              .Add("WEDGE", Prose(512))
+                              .Delete("GAP")
+                              .Add("FILE", Noise(3000))
+                              .Add("OTHER", "1"));
+    std::vector<std::uint32_t> chain{sound.ClusterOf("FILE       ")};
+    for (const FatTable table = sound.Table(); chain.size() < 6;)
+        chain.push_back(table.GetFatEntry(chain.back()));
+    ASSERT_NE(chain[2], chain[1] + 1);
     // As an older sector of the table, where the file's clusters were still free, leaves them.
     const auto older = [&](std::uint32_t copy) {
         return [=](FatEditor& fat) {
-            for (std::uint32_t cluster = first + 1; cluster < first + 6; ++cluster)
-                fat.SetLink(cluster, 0, copy);
+            for (std::size_t n = 1; n < chain.size(); ++n)
+                fat.SetLink(chain[n], 0, copy);
         };
     };
     const struct {
@@ -551,11 +616,19 @@ TEST_F(FatChecks, AFileIsReadByTheCopyOfTheTableWhoseChainFitsIt) {
          {R"(\FILE is damaged: the copies of the FAT disagree about its chain)"}},
         {"copies that are both broken",
          [&](FatEditor& fat) {
-             fat.SetLink(first + 1, 0xFFFF, 0);
-             fat.SetLink(first + 1, first + 1, 1);
+             fat.SetLink(chain[2], 0xFFFF, 0);
+             fat.SetLink(chain[2], chain[2], 1);
          },
-         1024,
-         {"its chain of clusters ends after 2 of 6", "the copies of the FAT disagree about its chain"}},
+         1536,
+         {"its chain of clusters ends after 3 of 6", "the copies of the FAT disagree about its chain"}},
+        {"copies whose chains both fit, in another order",
+         [&](FatEditor& fat) {
+             fat.SetLink(chain[0], chain[2], 1);
+             fat.SetLink(chain[2], chain[1], 1);
+             fat.SetLink(chain[1], chain[3], 1);
+         },
+         3000,
+         {R"(\FILE is damaged: the copies of the FAT disagree about its chain)"}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.Name);
@@ -568,6 +641,46 @@ TEST_F(FatChecks, AFileIsReadByTheCopyOfTheTableWhoseChainFitsIt) {
         for (const std::string& words : row.Named)
             named.push_back(HasSubstr(words));
         EXPECT_THAT(reports.Errors, ElementsAre(testing::AllOfArray(named)));
+    }
+}
+
+TEST_F(FatChecks, TheOtherCopyOfTheTableIsGivenUpWhereItDiffersInTooManyLinks) {
+    FatEditor fat(FatImage({.Bits = 16}).Add("FILE", Noise(1024)));
+    const std::uint32_t first = fat.ClusterOf("FILE       ");
+    fat.SetLink(first, 0, 0);
+    const FatTable table = fat.Table();
+    for (const std::size_t links : {FatCheck::MaxOtherLinks, FatCheck::MaxOtherLinks + 1}) {
+        SCOPED_TRACE(links);
+        FatCheck walk(table, 512, 128);
+        walk.Add({.Place = 1, .Name = "FILE", .ShortName = "FILE       ", .First = first, .Size = 1024});
+        walk.MarkDisagreement(first, first + 1);
+        // Links past the end of this small table, as a large one that differs everywhere would have.
+        for (std::uint32_t cluster = 1; cluster < links; ++cluster)
+            walk.MarkDisagreement(0x100000 + cluster, 0);
+        walk.Finish();
+        EXPECT_EQ(walk.VerdictOf(1)->Links != nullptr, links <= FatCheck::MaxOtherLinks);
+    }
+}
+
+TEST_F(FatChecks, AChainThatIsSetAsideClaimsNothing) {
+    const FatEditor sound(FatImage({.Bits = 16}).Add("A.BIN", Noise(1536)).Add("B.BIN", Prose(1529)));
+    const std::uint32_t a = sound.ClusterOf("A       BIN");
+    const std::uint32_t b = sound.ClusterOf("B       BIN");
+    for (const bool deleted : {false, true}) {
+        SCOPED_TRACE(deleted ? "the other file deleted" : "the other file live");
+        FatEditor fat = sound;
+        // The copy in use leads A into the clusters of B, whose chain both copies have lost; A fits only the other.
+        fat.SetLink(a, b + 1, 0);
+        for (std::uint32_t cluster = b; cluster < b + 3; ++cluster)
+            fat.SetLink(cluster, 0);
+        if (deleted)
+            PokeText(fat.Data, fat.EntryOf("B       BIN"), "\xE5");
+        ASSERT_TRUE(Open(fat.Data));
+        Check(true);
+        EXPECT_TRUE(SameBytes(Read("A.BIN"), Noise(1536)));
+        EXPECT_TRUE(SameBytes(Read(deleted ? "x.BIN" : "B.BIN"), Prose(1529)));
+        EXPECT_THAT(reports.Errors, Contains(HasSubstr(R"(\A.BIN is damaged: the copies of the FAT disagree)")));
+        EXPECT_THAT(reports.Errors, testing::Not(Contains(HasSubstr("shares cluster"))));
     }
 }
 
@@ -614,6 +727,28 @@ TEST_F(FatChecks, AnEmptyFolderThatLostItsEntryLosesNoName) {
         EXPECT_EQ(reports.Count("Names are missing: 2 clusters"), std::string_view(folder) == "FULL       " ? 1 : 0);
         EXPECT_EQ(reports.Count("Names are missing"), reports.Count("Names are missing: 2 clusters"));
     }
+}
+
+TEST_F(FatChecks, FilesThatAllReadOnOverTheVolumeAreNotWalkedForEver) {
+    FatImage image({.Bits = 16, .Size = 30 * MiB});
+    constexpr int Files = 24;
+    for (int n = 1; n <= Files; ++n)
+        image.Add(FormatText("F%0.2d", n), "f");
+    FatEditor fat(image);
+    const std::uint32_t first = fat.ClusterOf("F01        ");
+    // Each would read on over all the volume, and each time there would be more of them to walk.
+    for (int n = 1; n <= Files; ++n) {
+        const std::size_t entry = fat.EntryOf(FormatText("F%0.2d        ", n));
+        fat.SetLink(fat.ClusterOf(FormatText("F%0.2d        ", n)), 0);
+        fat.SetCluster(entry, first);
+        Poke(fat.Data, entry + 0x1C, 4, 64 * MiB);
+    }
+    ASSERT_TRUE(Open(fat.Data));
+    Check(true);
+    // Only the cluster that they share.
+    for (const TFsFindData& entry : List())
+        EXPECT_TRUE(SameBytes(Read(entry), std::string("f") + std::string(511, '\0')));
+    EXPECT_EQ(reports.Count(FaultText({.What = FatFault::Unchecked})), Files);
 }
 
 TEST_F(FatChecks, ListingAFolderDoesNotWaitForTheCheck) {

@@ -154,6 +154,20 @@ TEST_F(Fat, ABrokenChainEndsTheFileWithAReportInItsOwnWords) {
                     ElementsAre(Field(&FatFault::What, kind),
                                 FatFault{.What = FatFault::RestLiesOn, .Cluster = first + 2, .Count = 2}));
     }
+    {
+        SCOPED_TRACE("a cluster that no entry claims leads to the next one");
+        const std::uint32_t lost = first + 200;
+        fat.SetLink(first + 1, 0xFFFF);
+        fat.SetLink(lost, first + 2);
+        const FatTable table = fat.Table();
+        FatCheck walk(table, 512, 128);
+        walk.Add({.Place = 1, .Name = "FILE", .ShortName = "FILE       ", .First = first, .Size = 2048});
+        walk.Add({.Place = 2, .Name = "OTHER", .ShortName = "OTHER      ", .First = first + 4, .Size = 2048});
+        walk.Finish();
+        // So what lies on is the rest of another chain, whose name is missing.
+        EXPECT_THAT(walk.VerdictOf(1)->Damage, ElementsAre(Field(&FatFault::What, FatFault::EndsEarly)));
+        EXPECT_EQ(walk.FindUnclaimed(0).Clusters, 3U);
+    }
 }
 
 TEST_F(Fat, TheRestOfABrokenChainIsNoOtherFilesChain) {
@@ -186,6 +200,100 @@ TEST_F(Fat, TheRestOfABrokenChainIsNoOtherFilesChain) {
         ASSERT_TRUE(Open(fat.Data));
         Check(true);
         EXPECT_TRUE(SameBytes(Read("FILE"), Noise(2048).substr(0, bytes)));
+    }
+}
+
+TEST_F(Fat, FilesReadOnPastTheirChainsIntoNoClusterOfAnotherAndNoFurtherThanTheVolume) {
+    const std::uint32_t clusters = FatParameters(image.Data()).CountOfClusters();
+    const std::uint32_t last = clusters + 1;
+    // The free clusters hold what a deleted file left, so that each of them reads as itself.
+    const FatEditor sound(
+        image.Add("A", "a").Add("B", "b").Add("C", "c").Add("GONE", Noise((clusters - 3) * 512)).Delete("GONE"));
+    const struct {
+        const char* Name;
+        /// The first clusters of A, B and C, which are free.
+        std::uint32_t A, B, C;
+        std::function<void(FatEditor&)> More;
+        /// By name, the first cluster and the count of clusters in a row that are read.
+        std::map<std::string, std::pair<std::uint32_t, std::uint32_t>> Read;
+        /// How many files are named for where they would read on into one cluster with another, and in what words.
+        std::ptrdiff_t Shared = 0;
+        std::vector<std::string> Words = {};
+        /// Clusters in use that a file reads on with are still no name's.
+        std::ptrdiff_t Missing = 0;
+    } rows[] = {
+        {"all on one cluster",
+         100,
+         100,
+         100,
+         {},
+         {{"A", {100, 1}}, {"B", {100, 1}}, {"C", {100, 1}}, {"xONE", {5, 95}}},
+         3,
+         {"cluster 101, where it would read on past its chain, is where "}},
+        {"each on its own cluster",
+         100,
+         200,
+         300,
+         // A deleted file whose clusters a live one reads on with has lost them.
+         [](FatEditor& fat) { fat.SetCluster(fat.EntryOf("\xE5ONE       "), 150); },
+         {{"A", {100, 100}}, {"B", {200, 100}}, {"C", {300, last - 299}}, {"xONE", {150, 0}}}},
+        {"two that meet where a cluster that no chain claims leads on",
+         100,
+         300,
+         400,
+         [](FatEditor& fat) { fat.SetLink(310, 150); },
+         {{"A", {100, 50}}, {"B", {300, 11}}, {"C", {400, last - 399}}, {"xONE", {5, 95}}},
+         2,
+         {"\\A is damaged: its chain of clusters meets a free cluster after 1 of 32768, at cluster 100; cluster 150, "
+          "where "
+          "it would read on past its chain, is where \\B would",
+          "\\B is damaged: its chain of clusters meets a free cluster after 1 of 32768, at cluster 300; cluster 150, "
+          "where "
+          "it would read on past its chain, is where \\A would"},
+         1},
+        {"one that leads back into itself",
+         100,
+         200,
+         300,
+         [](FatEditor& fat) { fat.SetLink(120, 110); },
+         {{"A", {100, 21}}, {"B", {200, 100}}, {"C", {300, last - 299}}, {"xONE", {5, 95}}},
+         0,
+         {},
+         1},
+    };
+    for (const auto& row : rows) {
+        for (const bool swapped : {false, true}) {
+            SCOPED_TRACE(std::string(row.Name) + (swapped ? ", the entries of A and C swapped" : ""));
+            FatEditor fat = sound;
+            for (const auto& [name, first] :
+                 {std::pair{"A          ", row.A}, {"B          ", row.B}, {"C          ", row.C}}) {
+                fat.SetLink(fat.ClusterOf(name), 0);
+                fat.SetCluster(fat.EntryOf(name), first);
+                Poke(fat.Data, fat.EntryOf(name) + 0x1C, 4, 16 * MiB);
+            }
+            if (row.More)
+                row.More(fat);
+            if (swapped) {
+                const auto a = fat.Data.begin() + static_cast<std::ptrdiff_t>(fat.EntryOf("A          "));
+                std::swap_ranges(a, a + 32, fat.Data.begin() + static_cast<std::ptrdiff_t>(fat.EntryOf("C          ")));
+            }
+            ASSERT_TRUE(Open(fat.Data));
+            Check(true);
+            std::size_t total = 0;
+            for (const auto& [name, clustersRead] : row.Read) {
+                const auto [first, count] = clustersRead;
+                const std::string bytes = Read(name);
+                total += bytes.size();
+                const std::string_view volume(reinterpret_cast<const char*>(fat.Data.data()), fat.Data.size());
+                EXPECT_TRUE(SameBytes(bytes, volume.substr(fat.OffsetOfCluster(first), std::size_t{count} * 512)))
+                    << name;
+            }
+            EXPECT_LE(total, std::size_t{clusters} * 512);
+            EXPECT_EQ(reports.Count("where it would read on past its chain"), row.Shared);
+            for (const std::string& words : row.Words)
+                EXPECT_THAT(reports.Errors, testing::Contains(testing::HasSubstr(words)));
+            EXPECT_EQ(reports.Count("Names are missing: 1 clusters"), row.Missing);
+        }
     }
 }
 

@@ -12,6 +12,23 @@ constexpr unsigned ClaimedTwice = 2;
 /// A sound volume takes one step for each cluster in use, and its chains are walked three times.
 constexpr std::uint64_t WorkPerCluster = 8;
 constexpr std::uint64_t MinWork = std::uint64_t{1} << 22;
+/// Steps along what files read on with past their chains that the check takes on any volume.
+constexpr std::uint64_t MinReadOnSteps = std::uint64_t{1} << 20;
+
+/// Two bits a cluster, as a count that stops at `ClaimedTwice`.
+unsigned CountOf(const std::vector<std::uint8_t>& counts, std::uint32_t cluster) {
+    const std::size_t byte = cluster / ClaimsPerByte;
+    return byte < counts.size() ? (counts[byte] >> (cluster % ClaimsPerByte * ClaimBits)) & 3U : 0;
+}
+
+void CountOnce(std::vector<std::uint8_t>& counts, std::uint32_t cluster) {
+    const std::size_t byte = cluster / ClaimsPerByte;
+    const unsigned shift = cluster % ClaimsPerByte * ClaimBits;
+    if (byte >= counts.size())
+        return;
+    const unsigned count = std::min(CountOf(counts, cluster) + 1, ClaimedTwice);
+    counts[byte] = static_cast<std::uint8_t>((counts[byte] & ~(3U << shift)) | count << shift);
+}
 
 std::string Clauses(std::span<const FatFault> faults) {
     std::string text;
@@ -85,6 +102,9 @@ std::string FaultText(const FatFault& fault) {
         return fault.Needed == 0 ? FormatText(LngText(Msg::FatEmptyWithCluster), fault.Cluster)
                                  : FormatText(LngText(Msg::FatLongerThanNeeded), fault.Count, of);
     case FatFault::RestLiesOn: return FormatText(LngText(Msg::FatRestLiesOn), fault.Count, fault.Cluster);
+    case FatFault::ReadOnShared:
+        return FormatText(LngText(Msg::FatReadOnShared), fault.Cluster,
+                          Named({.Path = fault.Name, .IsLabel = fault.NameIsLabel}));
     case FatFault::SharesCluster:
         return FormatText(LngText(Msg::FatSharesCluster), fault.Cluster,
                           Named({.Path = fault.Name, .IsLabel = fault.NameIsLabel}));
@@ -128,17 +148,11 @@ FatCheck::FatCheck(const FatTable& fat, std::uint32_t clusterBytes, std::uint32_
       workLeft_(WorkPerCluster * std::uint64_t{fat.GetFatEntryCount()} + MinWork) {}
 
 unsigned FatCheck::Claims(std::uint32_t cluster) const {
-    const std::size_t byte = cluster / ClaimsPerByte;
-    return byte < claims_.size() ? (claims_[byte] >> (cluster % ClaimsPerByte * ClaimBits)) & 3U : 0;
+    return CountOf(claims_, cluster);
 }
 
 void FatCheck::Claim(std::uint32_t cluster) {
-    const std::size_t byte = cluster / ClaimsPerByte;
-    const unsigned shift = cluster % ClaimsPerByte * ClaimBits;
-    if (byte >= claims_.size())
-        return;
-    const unsigned claims = std::min(Claims(cluster) + 1, ClaimedTwice);
-    claims_[byte] = static_cast<std::uint8_t>((claims_[byte] & ~(3U << shift)) | claims << shift);
+    CountOnce(claims_, cluster);
 }
 
 void FatCheck::Cover(std::uint32_t first, std::uint32_t length) {
@@ -166,7 +180,6 @@ void FatCheck::ClaimRoot(std::uint32_t first) {
     root.First = first;
     root.Fit = FitChain(fat_, first, std::nullopt, folderLimit_);
     root.Claimed = root.Fit.Length;
-    ForEachCluster(root, [&](std::uint32_t cluster) { Claim(cluster); });
     visits_.Enter(first, false, false);
 }
 
@@ -239,7 +252,6 @@ std::optional<std::uint32_t> FatCheck::Add(Entry entry) {
     const bool walk = entry.IsFolder && record.Fit.Length > 0 && complete_ && visits_.MayEnter(record.First, false);
     if (walk)
         visits_.Enter(record.First, false, false);
-    ForEachCluster(record, [&](std::uint32_t cluster) { Claim(cluster); });
     recordAt_.emplace(record.Place, index);
     records_.push_back(std::move(record));
     if (!walk)
@@ -269,6 +281,10 @@ void FatCheck::LoseOtherCopy() {
 
 void FatCheck::Finish() {
     FollowOtherCopy();
+    // Only the chain that a file is read by claims clusters: one that the copy of the table in use has for it, but
+    // that does not fit, is set aside, and what it would claim is free for others.
+    for (const Record& record : records_)
+        ForEachCluster(record, [&](std::uint32_t cluster) { Claim(cluster); });
     // Each record that shares a cluster names one other claimant of the first such cluster: the one met before it,
     // or else the one met after.
     std::unordered_map<std::uint32_t, std::size_t> firstClaimant;
@@ -298,10 +314,11 @@ void FatCheck::Finish() {
             record.SharedCluster.reset();
     }
     FindTails();
+    FindReadOns();
 }
 
 /// A lost write of one copy of the table, or an older sector of it, leaves a chain that fits its file in the other copy
-/// only. That one is the file's: it claims the clusters, and the file is read through it.
+/// only. That one is the file's: the file is read through it, and it alone claims clusters for the file.
 void FatCheck::FollowOtherCopy() {
     if (otherLinks_.empty() || !complete_)
         return;
@@ -316,14 +333,6 @@ void FatCheck::FollowOtherCopy() {
         workLeft_ -= std::min<std::uint64_t>(workLeft_, 1 + 3 * std::uint64_t{other.Length});
         if (other.Fault != ChainFit::Fits)
             continue;
-        // The two chains are one up to where they part; past that, the other copy's clusters are claimed as well.
-        bool parted = false;
-        for (std::uint32_t i = 0, mine = record.First, theirs = record.First; i < other.Length;
-             ++i, mine = fat_.GetFatEntry(mine), theirs = fat_.Link(theirs, &otherLinks_)) {
-            parted = parted || i >= record.Claimed || mine != theirs;
-            if (parted)
-                Claim(theirs);
-        }
         record.Fit = other;
         record.Claimed = other.Length;
         record.OtherCopy = true;
@@ -356,6 +365,114 @@ void FatCheck::FindTails() {
         record.TailFirst = head;
         record.TailLength = length;
         Cover(head, length);
+    }
+}
+
+/// A lost write of the table frees clusters of a file that go on holding its bytes. A file whose chain meets a free
+/// cluster is read on from there as its chain reads, a free entry leading to the next cluster, and the rest of a broken
+/// chain on from there, as far as the file needs and up to a cluster that a chain claims. What it reads on with is
+/// claimed as a chain's clusters are, so that no two files get one cluster and a save takes no more than the volume
+/// holds. Where two files would read on into one cluster, nothing tells whose it is: each stops before it, whichever
+/// entry came first.
+void FatCheck::FindReadOns() {
+    std::vector<ReadOnPath> paths;
+    for (std::size_t index = 0; index < records_.size(); ++index) {
+        const Record& record = records_[index];
+        if (record.Needed && record.Fit.Fault == ChainFit::MeetsFree && record.Fit.Length < *record.Needed &&
+            !record.Unchecked)
+            paths.push_back({.Record = index, .First = record.Fit.At + 1});
+    }
+    if (paths.empty())
+        return;
+    if (!MeasureReadOns(paths)) {
+        for (const ReadOnPath& path : paths)
+            records_[path.Record].Unchecked = true;
+        return;
+    }
+    const auto next = [&](std::uint32_t cluster) { return fat_.Successor(cluster, true); };
+    std::vector<std::uint8_t> wants(claims_.size());
+    for (const ReadOnPath& path : paths) {
+        for (std::uint32_t i = 0, cluster = path.First; i < path.Length; ++i, cluster = next(cluster))
+            CountOnce(wants, cluster);
+    }
+    bool shared = false;
+    for (const ReadOnPath& path : paths) {
+        Record& record = records_[path.Record];
+        record.ReadOnFirst = path.First;
+        std::uint32_t cluster = path.First;
+        for (; record.ReadOnCount < path.Length && CountOf(wants, cluster) < ClaimedTwice; cluster = next(cluster)) {
+            if (readOn_.empty())
+                readOn_.resize(std::size_t{fat_.GetFatEntryCount()} + 1);
+            if (cluster < readOn_.size())
+                readOn_[cluster] = true;
+            ++record.ReadOnCount;
+        }
+        if (record.ReadOnCount < path.Length)
+            record.ReadOnShared = cluster;
+        shared = shared || record.ReadOnShared.has_value();
+    }
+    if (shared)
+        NameReadOnSharers(paths);
+}
+
+/// Each path is walked a few times over. Together they may take every cluster twice; past that, which many entries
+/// that lead down one chain can make, no file reads on at all, so that which one does depends on no order either.
+bool FatCheck::MeasureReadOns(std::vector<ReadOnPath>& paths) const {
+    const auto mayTake = [&](std::uint32_t cluster) { return fat_.IsDataCluster(cluster) && Claims(cluster) == 0; };
+    std::uint64_t stepsLeft = 2 * std::uint64_t{fat_.LastCluster()} + MinReadOnSteps;
+    for (ReadOnPath& path : paths) {
+        const Record& record = records_[path.Record];
+        const std::uint32_t wanted = std::min(*record.Needed - record.Fit.Length, fat_.LastCluster());
+        const auto steps = static_cast<std::uint32_t>(std::min<std::uint64_t>(stepsLeft, wanted));
+        std::uint32_t cluster = path.First;
+        bool wentBack = false;
+        for (std::uint32_t last = cluster; path.Length < steps && mayTake(cluster);
+             last = cluster, cluster = fat_.Successor(cluster, true)) {
+            wentBack = wentBack || (path.Length > 0 && cluster <= last);
+            ++path.Length;
+        }
+        if (path.Length < wanted && mayTake(cluster))
+            return false;
+        stepsLeft -= path.Length;
+        // Only a path that leads back can run into itself, and it takes no cluster twice.
+        if (wentBack)
+            path.Length = fat_.ChainLength(path.First, path.Length, true);
+    }
+    return true;
+}
+
+/// Of the files that would read on into a cluster, the one of least place is named to each of the others.
+void FatCheck::NameReadOnSharers(std::span<const ReadOnPath> paths) {
+    constexpr std::size_t Nobody = SIZE_MAX;
+    struct Sharers {
+        std::size_t Least = Nobody;
+        std::size_t Next = Nobody;
+    };
+    std::unordered_map<std::uint32_t, Sharers> sharers;
+    for (const ReadOnPath& path : paths) {
+        if (const std::optional<std::uint32_t> cluster = records_[path.Record].ReadOnShared)
+            sharers.try_emplace(*cluster);
+    }
+    for (const ReadOnPath& path : paths) {
+        const auto before = [&](std::size_t other) {
+            return other == Nobody || records_[path.Record].Place < records_[other].Place;
+        };
+        for (std::uint32_t i = 0, cluster = path.First; i < path.Length; ++i, cluster = fat_.Successor(cluster, true)) {
+            const auto found = sharers.find(cluster);
+            if (found == sharers.end())
+                continue;
+            if (Sharers& them = found->second; before(them.Least))
+                them = {path.Record, them.Least};
+            else if (before(them.Next))
+                them.Next = path.Record;
+        }
+    }
+    for (const ReadOnPath& path : paths) {
+        Record& record = records_[path.Record];
+        if (record.ReadOnShared) {
+            const Sharers& them = sharers.at(*record.ReadOnShared);
+            record.ReadOnSharedWith = static_cast<std::uint32_t>(them.Least != path.Record ? them.Least : them.Next);
+        }
     }
 }
 
@@ -395,7 +512,10 @@ FatCheck::Verdict FatCheck::RootVerdict() const {
 
 FatCheck::Verdict FatCheck::VerdictFor(const Record& record) const {
     const auto index = static_cast<std::size_t>(&record - records_.data());
-    Verdict verdict{.Who = SubjectOf(record), .Links = record.OtherCopy ? &otherLinks_ : nullptr};
+    Verdict verdict{.Who = SubjectOf(record),
+                    .Links = record.OtherCopy ? &otherLinks_ : nullptr,
+                    .ReadOnFirst = record.ReadOnFirst,
+                    .ReadOnCount = record.ReadOnCount};
     std::vector<FatFault>& faults = verdict.Damage;
     if (record.Needed) {
         if (const std::optional<FatFault> chain = ChainFault(record.Fit, record.Needed))
@@ -407,6 +527,13 @@ FatCheck::Verdict FatCheck::VerdictFor(const Record& record) const {
         const Record& other = records_[record.SharedWith];
         faults.push_back({.What = FatFault::SharesCluster,
                           .Cluster = *record.SharedCluster,
+                          .Name = SubjectOf(other).Path,
+                          .NameIsLabel = other.IsLabel});
+    }
+    if (record.ReadOnShared) {
+        const Record& other = records_[record.ReadOnSharedWith];
+        faults.push_back({.What = FatFault::ReadOnShared,
+                          .Cluster = *record.ReadOnShared,
                           .Name = SubjectOf(other).Path,
                           .NameIsLabel = other.IsLabel});
     }
@@ -437,8 +564,9 @@ FatCheck::Verdict FatCheck::VerdictFor(const Record& record) const {
 
 FatCheck::Unclaimed FatCheck::FindUnclaimed(std::size_t singleLimit) const {
     Unclaimed unclaimed;
+    // What a file reads on with past its chain is not known to be its own, so names may be missing there.
     for (std::uint32_t cluster = 2; fat_.IsDataCluster(cluster) && cluster < fat_.GetFatEntryCount(); ++cluster) {
-        if (IsClaimed(cluster) || IsCovered(cluster))
+        if (Claims(cluster) != 0 || IsCovered(cluster))
             continue;
         if (!fat_.IsInUse(cluster)) {
             unclaimed.Disputed += !disagreements_.empty() && disagreements_[cluster] ? 1 : 0;

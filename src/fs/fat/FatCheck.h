@@ -44,6 +44,8 @@ struct FatFault {
         RunsOn,
         /// `Count` clusters from `Cluster` on carry on where the chain breaks.
         RestLiesOn,
+        /// Where the chain meets a free cluster, the file would read on into `Cluster`, as `Name` would.
+        ReadOnShared,
         /// `Cluster` is claimed by `Name` as well.
         SharesCluster,
         SharesName,
@@ -110,8 +112,9 @@ std::string DoubtText(const FatSubject& who, std::span<const FatFault> doubts);
 /// What a file-system checker would find wrong with the live files and folders of a FAT volume, which only the whole
 /// volume shows: clusters that two of them claim, names that two entries of a folder share, long names that were
 /// lost, names that no system writes, and clusters in use that no name claims. A walk of the live folders feeds it,
-/// parents before children, and it tells the walk which folders to enter. Two bits a cluster say who claims it, and
-/// that is the volume's one map of owners; each live entry has a short record.
+/// parents before children, and it tells the walk which folders to enter. Two bits a cluster say how many chains claim
+/// it, and one more whether a file reads on with it past its chain: that is the volume's one map of owners. Each live
+/// entry has a short record.
 class FatCheck {
 public:
     /// The root, which has no entry, is folder 0.
@@ -141,7 +144,7 @@ public:
 
     FatCheck(const FatTable& fat, std::uint32_t clusterBytes, std::uint32_t folderLimit);
 
-    /// Claims the root's own chain on FAT32.
+    /// The root's own chain on FAT32.
     void ClaimRoot(std::uint32_t first);
     /// The entries that follow belong to `folder`.
     void BeginFolder(std::uint32_t folder);
@@ -149,16 +152,17 @@ public:
     void MarkEntriesBehindEnd();
     /// Something else that the folder being walked holds shows it to be damaged.
     void MarkFolderFault(FatFault fault);
-    /// Claims the entry's clusters, and returns the folder number to walk it under, or nothing for a file or for a
-    /// folder that the walk must not enter.
+    /// Takes in the entry, and returns the folder number to walk it under, or nothing for a file or for a folder that
+    /// the walk must not enter.
     std::optional<std::uint32_t> Add(Entry entry);
     /// Another copy of the table has `theirs` for the link of `cluster`, or `FatTable::NoEntry` where it holds only a
     /// part of the link. Nobody can tell which copy holds.
     void MarkDisagreement(std::uint32_t cluster, std::uint32_t theirs);
     /// A part of the other copy cannot be read, so its chains cannot be followed.
     void LoseOtherCopy();
-    /// Tells who else claims each cluster claimed twice, which chains the copies of the table disagree about, which
-    /// file chains the other copy has whole, and where the rest of a broken chain lies on.
+    /// Tells which file chains the other copy of the table has whole, who claims each cluster and who else claims each
+    /// cluster claimed twice, which chains the copies disagree about, where the rest of a broken chain lies on, and
+    /// what a file whose chain meets a free cluster reads on with.
     void Finish();
 
     /// Nothing when the walk did not meet the entry at `place`. A folder's own chain is left out, since its listing
@@ -172,11 +176,16 @@ public:
         /// Where the chain in this copy of the table does not fit the file and the other copy's does, the other
         /// copy's links, through which the file is read. They live as long as the check.
         const FatLinks* Links = nullptr;
+        /// Where its chain meets a free cluster, the `ReadOnCount` clusters from `ReadOnFirst` on that the file reads
+        /// on with, as its chain reads, a free entry leading to the next cluster. No other file reads them.
+        std::uint32_t ReadOnFirst = 0;
+        std::uint32_t ReadOnCount = 0;
     };
     std::optional<Verdict> VerdictOf(std::uint64_t place) const;
     /// The same of the root, which has no entry of its own.
     Verdict RootVerdict() const;
-    bool IsClaimed(std::uint32_t cluster) const { return Claims(cluster) != 0; }
+    /// By a chain, or by what a file reads on with past its chain.
+    bool IsClaimed(std::uint32_t cluster) const { return Claims(cluster) != 0 || IsReadOn(cluster); }
 
     struct Unclaimed {
         std::uint64_t Clusters = 0;
@@ -185,7 +194,7 @@ public:
         /// Free ones that the other copy of the table has otherwise, as where a write of this copy was lost.
         std::uint64_t Disputed = 0;
     };
-    /// The clusters in use that no live entry claims, nor the rest of a broken chain.
+    /// The clusters in use that no live entry's chain claims, nor the rest of a broken chain.
     Unclaimed FindUnclaimed(std::size_t singleLimit) const;
     /// The folders that the walk entered, root first, as far as `limit` goes.
     std::vector<std::string> FolderPaths(std::size_t limit) const;
@@ -223,6 +232,11 @@ private:
         std::uint32_t SharedWith = 0;
         std::uint32_t TailFirst = 0;
         std::uint32_t TailLength = 0;
+        std::uint32_t ReadOnFirst = 0;
+        std::uint32_t ReadOnCount = 0;
+        /// Where it would read on into what another would read on with too, and the one of least place that would.
+        std::optional<std::uint32_t> ReadOnShared;
+        std::uint32_t ReadOnSharedWith = 0;
     };
     struct Folder {
         std::uint32_t Parent;
@@ -236,11 +250,22 @@ private:
     /// Marks clusters that are accounted for without being claimed, so that they count as no missing name.
     void Cover(std::uint32_t first, std::uint32_t length);
     bool IsCovered(std::uint32_t cluster) const;
+    bool IsReadOn(std::uint32_t cluster) const { return cluster < readOn_.size() && readOn_[cluster]; }
     /// Calls `visit` with each cluster of the record's chain that it claims.
     template <class Visit>
     void ForEachCluster(const Record& record, Visit&& visit) const;
     void FollowOtherCopy();
     void FindTails();
+    /// From where a chain meets a free cluster, what the file would read on with: `Length` clusters from `First`.
+    struct ReadOnPath {
+        std::size_t Record;
+        std::uint32_t First;
+        std::uint32_t Length = 0;
+    };
+    void FindReadOns();
+    /// False when they would take too long to walk.
+    bool MeasureReadOns(std::vector<ReadOnPath>& paths) const;
+    void NameReadOnSharers(std::span<const ReadOnPath> paths);
     FatSubject SubjectOf(const Record& record) const;
     Verdict VerdictFor(const Record& record) const;
 
@@ -250,6 +275,8 @@ private:
     /// Two bits a cluster: claimed never, once, or more often.
     std::vector<std::uint8_t> claims_;
     std::vector<bool> covered_;
+    /// The clusters that files read on with past their chains.
+    std::vector<bool> readOn_;
     std::vector<bool> disagreements_;
     /// Where the copies of the table disagree, the other copy's links; emptied for good when they are too many or
     /// cannot all be read.

@@ -354,10 +354,9 @@ TFsFileHandle TFAT::OpenFile(TFatReadMode mode, const EntryRef& file, std::uint6
     return std::make_unique<TFatFile>(Clusters(), std::move(runs), size, found);
 }
 
-/// A saved file never holds more than the clusters that its chain has, so that foreign entries of any size cannot fill
-/// the disk that it is saved to. A free entry in the chain leads on to the next cluster, and so to the rest of the
-/// chain where that lies on from there. Where the copies of the table disagree, the chain is the one that fits the
-/// file.
+/// A saved file never holds more than the clusters that its chain has and those that the check gave it to read on with
+/// where its chain meets a free cluster, which no other file reads: so entries of any size cannot make a save take
+/// more than the volume holds. Where the copies of the table disagree, the chain is the one that fits the file.
 ClusterRuns TFAT::PlanLiveFile(const EntryRef& file, std::uint32_t needed, const FatCheck& check, Findings& found) {
     const auto first = static_cast<std::uint32_t>(file.FileId);
     const auto verdict = ReportVerdict(file, needed, check, found);
@@ -368,12 +367,8 @@ ClusterRuns TFAT::PlanLiveFile(const EntryRef& file, std::uint32_t needed, const
         fit = FitChain(fat_, first, needed, needed);
     }
     ClusterRuns runs = ChainRuns(fat_, first, fit.Length, links);
-    // A lost write of the table frees clusters of a file that go on holding its bytes. The rest is read as the chain
-    // reads it, a free entry leading on to the next cluster, and the rest of a broken chain on from there, up to a
-    // cluster that another file or folder claims.
-    if (fit.Fault == ChainFit::MeetsFree && fit.Length < needed) {
-        const auto taken = [&](std::uint32_t cluster) { return check.IsClaimed(cluster); };
-        for (const ClusterRun& run : ChainRuns(fat_, fit.At + 1, needed - fit.Length, nullptr, taken))
+    if (verdict && links == nullptr && verdict->ReadOnCount > 0) {
+        for (const ClusterRun& run : ChainRuns(fat_, verdict->ReadOnFirst, verdict->ReadOnCount))
             runs.push_back(run);
     }
     return runs;
