@@ -168,6 +168,8 @@ enum class Msg {
     CannotDragOut = 185,
     DropTaken = 186,
     FatNoOwnEntries = 187,
+    ExtensionSequence = 188,
+    IndexLongAlias = 189,
 };
 
 enum class ErrorCode {
