@@ -463,8 +463,11 @@ TEST_F(NtfsDamage, AnIndexKeyThatShowsDamageIsListedIfItsRecordVouchesForIt) {
          "note 05.txt",
          59},
         {"an entry marked as the last by one bit", {turned(key + 0x0C, 2)}, "ends before its last entry"},
-        // A short alias is not listed, but no alias has a name like this.
+        // A short alias is not listed, but no alias has a name like these.
         {"a name in the space of short names by one bit", {turned(key + 0x51, 2)}, "space of short names"},
+        {"an alias of nine characters", {{key + 0x51, "\x02" + Utf16("NOTE0005TXT")}}, "space of short names"},
+        {"an alias of two dots", {{key + 0x51, "\x02" + Utf16("NOTE.05.TXT")}}, "space of short names"},
+        {"an alias of a long extension", {{key + 0x51, "\x02" + Utf16("NOTE.05TEXT")}}, "space of short names"},
         // A write that was lost leaves a sector of zeros.
         {"a torn sector that lost a name", {turned(sector + 510, 1), {key + 0x52, Zeros(22)}}, "out of order"},
     };

@@ -29,12 +29,12 @@ struct TDirItem {
     /// The short alias of a file that is listed under its long name. One bit turned in a name's space can make any
     /// name seem one, but an alias has at most eight characters, a dot and three more, and no small letters.
     bool IsDosName() const {
-        if (!InDosSpace() || NameBytes() > 2 * 12)
+        if (!InDosSpace())
             return false;
         std::size_t dot = NameBytes();
         for (std::size_t at = 0; at < NameBytes(); at += 2) {
             const std::uint16_t unit = Fields.U16(0x52 + at);
-            if ((unit >= 'a' && unit <= 'z') || unit == ' ' || (unit == '.' && dot != NameBytes()))
+            if ((unit >= 'a' && unit <= 'z') || (unit == '.' && dot != NameBytes()))
                 return false;
             dot = unit == '.' ? at : dot;
         }
@@ -106,8 +106,8 @@ bool TNtfsDirHandle::FindNext(TFsFindData& rec) {
             FollowPointer(item.SubnodeVcn());
         if (entry.Listed) {
             item.Fill(rec, static_cast<std::uint64_t>(index_.RecordNumber) | std::uint64_t{index_.Sequence} << 48);
-            if (!entry.Name.empty())
-                rec.FileName = entry.Name;
+            if (entry.Vouched)
+                rec.FileName = vouched_[*entry.Vouched];
             return true;
         }
     }
@@ -116,6 +116,7 @@ bool TNtfsDirHandle::FindNext(TFsFindData& rec) {
 
 void TNtfsDirHandle::BeginNode(ByteView nodeHeader, bool placed) {
     node_.clear();
+    vouched_.clear();
     nextEntry_ = 0;
     SplitNode(nodeHeader.Clipped(0, nodeHeader.U32(4)).From(nodeHeader.U32(0)));
     KeepKeysInOrder();
@@ -180,8 +181,7 @@ void TNtfsDirHandle::SplitNode(ByteView entries) {
                          (sequence == 0 || index_.Sequence == 0 || sequence == index_.Sequence);
         if (!own && !foreign)
             foreign = RefToRecordNumber(parent);
-        const TDirItem item{ByteView(fields)};
-        const bool falseAlias = item.InDosSpace() && !item.IsDosName();
+        const bool falseAlias = fields[0x51] == 2 && !TDirItem{ByteView(fields)}.IsDosName();
         aliasOfLongName |= falseAlias;
         node_.push_back({ByteView(fields), true, own && !falseAlias});
     }
@@ -208,7 +208,8 @@ void TNtfsDirHandle::VouchForKeys() {
         AssignFromUtf16(key.Name, item.Name());
         if (auto name = vouch_(key)) {
             entry.Listed = true;
-            entry.Name = std::move(*name);
+            entry.Vouched = static_cast<std::uint32_t>(vouched_.size());
+            vouched_.push_back(std::move(*name));
         }
     }
 }
@@ -281,7 +282,7 @@ bool TNtfsDirHandle::NextNode() {
         if (!ApplyFixups(block))
             ReportDamage(ErrorCode::Fixup);
         if (IsInItsPlace(block, number)) {
-            placed_.insert(number);
+            placed_.push_back(number);
             BeginNode(ByteView(block).From(BlockNodeHeader), true);
         } else if (misplacedBytes_ + block.size() <= MaxMisplacedBytes) {
             misplaced_.emplace_back(block.begin(), block.end());
@@ -302,7 +303,10 @@ void TNtfsDirHandle::BeginMisplacedNode() {
     nextEntry_ = 0;
     const std::uint64_t vcn = ByteView(late_).U64(0x10);
     const std::uint64_t perBlock = index_.BlockSize / VcnUnit();
-    if (vcn % perBlock != 0 || !placed_.contains(vcn / perBlock))
+    // Blocks come mostly in order, and those in the wrong place are few.
+    if (!std::ranges::is_sorted(placed_))
+        std::ranges::sort(placed_);
+    if (vcn % perBlock != 0 || !std::ranges::binary_search(placed_, vcn / perBlock))
         BeginNode(ByteView(late_).From(BlockNodeHeader), false);
 }
 

@@ -73,7 +73,7 @@ private:
     /// The number of the block at the front of `blocks_`.
     std::uint64_t blockAt_ = 0;
     /// The blocks that were found in their place, and copies of those that were not, which are listed last.
-    std::unordered_set<std::uint64_t> placed_;
+    std::vector<std::uint64_t> placed_;
     std::vector<Bytes> misplaced_;
     std::size_t misplacedBytes_ = 0;
     /// The one of them being listed.
@@ -83,10 +83,11 @@ private:
         ByteView Fields;
         bool Key;
         bool Listed;
-        /// The name that the record gives a key that it vouched for.
-        std::string Name = {};
+        /// Where `vouched_` has the name that the record gives a key that it vouched for.
+        std::optional<std::uint32_t> Vouched = {};
     };
     std::vector<NodeEntry> node_;
+    std::vector<std::string> vouched_;
     std::size_t nextEntry_ = 0;
 };
 
