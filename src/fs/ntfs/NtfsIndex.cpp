@@ -176,9 +176,7 @@ void TNtfsDirHandle::SplitNode(ByteView entries) {
             continue;
         }
         const std::uint64_t parent = field(fields, 0x10, 8);
-        const std::uint16_t sequence = RefToSequence(parent);
-        const bool own = RefToRecordNumber(parent) == index_.RecordNumber &&
-                         (sequence == 0 || index_.Sequence == 0 || sequence == index_.Sequence);
+        const bool own = IsThisFolder(parent);
         if (!own && !foreign)
             foreign = RefToRecordNumber(parent);
         const bool falseAlias = fields[0x51] == 2 && !TDirItem{ByteView(fields)}.IsDosName();
@@ -193,6 +191,12 @@ void TNtfsDirHandle::SplitNode(ByteView entries) {
         ReportDamage(ErrorCode::NotNameIndex, {}, FormatText(LngText(Msg::IndexNameOfFolder), *foreign));
     if (aliasOfLongName)
         ReportDamage(ErrorCode::NotNameIndex, {}, LngText(Msg::IndexLongAlias));
+}
+
+bool TNtfsDirHandle::IsThisFolder(std::uint64_t reference) const {
+    const std::uint16_t sequence = RefToSequence(reference);
+    return RefToRecordNumber(reference) == index_.RecordNumber &&
+           (sequence == 0 || index_.Sequence == 0 || sequence == index_.Sequence);
 }
 
 /// Only keys that show damage get here, so the records are read for few of them.

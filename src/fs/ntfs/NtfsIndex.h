@@ -52,6 +52,8 @@ private:
     void BeginNode(ByteView nodeHeader, bool placed);
     /// Adds the node's entries to `node_` as far as they can be told apart, marking those that name the folder.
     void SplitNode(ByteView entries);
+    /// A reference without a sequence number, or to a folder that has none, means any.
+    bool IsThisFolder(std::uint64_t reference) const;
     /// Unmarks the fewest keys that put the others in order.
     void KeepKeysInOrder();
     /// Marks each key that is not marked, but whose record vouches for it.
