@@ -417,6 +417,7 @@ TEST_F(NtfsDamage, AnIndexKeyThatShowsDamageIsListedIfItsRecordVouchesForIt) {
     const std::size_t rootKey = 0x18 + View().U32(root + 0x18);
     const std::size_t swapped = OffsetOf(Data, Utf16("note 25.txt"), first + Cluster) - 0x52 - Cluster;
     const std::size_t sector = (key + 0x52) / 512 * 512;
+    const std::size_t bitmap = ContentOf(AttributeOf("docs/notes", atBitmap));
     const std::uint64_t readme = Entry("readme.txt").FileId | std::uint64_t{*Entry("readme.txt").Sequence} << 48;
     const struct {
         const char* Name;
@@ -428,6 +429,11 @@ TEST_F(NtfsDamage, AnIndexKeyThatShowsDamageIsListedIfItsRecordVouchesForIt) {
         // Its keys are listed where they belong.
         {"its first block written over its second",
          {{first + Cluster, block(first)}},
+         "says that it is at VCN 0",
+         "note 20.txt",
+         41},
+        {"its first block, which the bitmap has free, written over its second",
+         {{first + Cluster, block(first)}, {bitmap, std::string{char(View().U8(bitmap) & ~1U)}}},
          "says that it is at VCN 0",
          "note 20.txt",
          41},
@@ -465,6 +471,11 @@ TEST_F(NtfsDamage, AnIndexKeyThatShowsDamageIsListedIfItsRecordVouchesForIt) {
         {"an entry marked as the last by one bit", {turned(key + 0x0C, 2)}, "ends before its last entry"},
         // A short alias is not listed, but no alias has a name like these.
         {"a name in the space of short names by one bit", {turned(key + 0x51, 2)}, "space of short names"},
+        {"a name in the space of short names of a record used again",
+         {turned(key + 0x51, 2), {key + 6, "\x07"}},
+         "space of short names",
+         "note 05.txt",
+         59},
         {"an alias of nine characters", {{key + 0x51, "\x02" + Utf16("NOTE0005TXT")}}, "space of short names"},
         {"an alias of two dots", {{key + 0x51, "\x02" + Utf16("NOTE.05.TXT")}}, "space of short names"},
         {"an alias of a long extension", {{key + 0x51, "\x02" + Utf16("NOTE.05TEXT")}}, "space of short names"},
