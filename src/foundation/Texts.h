@@ -168,8 +168,8 @@ enum class Msg {
     CannotDragOut = 185,
     DropTaken = 186,
     FatNoOwnEntries = 187,
-    ExtensionSequence = 188,
-    IndexLongAlias = 189,
+    ExtensionSequence = 189,
+    IndexLongAlias = 190,
 };
 
 enum class ErrorCode {
