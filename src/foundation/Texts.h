@@ -169,6 +169,8 @@ enum class Msg {
     DropTaken = 186,
     FatNoOwnEntries = 187,
     FatReadOnShared = 188,
+    ExtensionSequence = 189,
+    IndexLongAlias = 190,
 };
 
 enum class ErrorCode {

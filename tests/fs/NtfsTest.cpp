@@ -87,6 +87,8 @@ TEST_F(NtfsFeatures, AResidentFileMayHaveAnAttributeList) {
     EXPECT_EQ(links.size(), 9U);
     for (const TFsFindData& link : links)
         EXPECT_EQ(Read(link), Prose(120)) << link.FileName;
+    // Each name is found where it is, though the base record has another.
+    EXPECT_TRUE(reports.Quiet()) << testing::PrintToString(reports.Errors);
 }
 
 TEST_F(NtfsFeatures, HolesAreZerosHoweverShortOrMany) {
@@ -390,51 +392,99 @@ TEST_F(NtfsDamage, TheSizesOfAStreamMustBeInOrder) {
     }
 }
 
-TEST_F(NtfsDamage, AnIndexBlockMustBeInItsPlaceAndHoldTheNamesOfItsFolderInOrder) {
+// An index key is the folder's if the record that it leads to vouches for it, whatever its block's place, its order
+// or its own word for its folder say, which only name the folder.
+TEST_F(NtfsDamage, AnIndexKeyThatShowsDamageIsListedIfItsRecordVouchesForIt) {
     Load("ntfs");
     const std::size_t allocation = AttributeOf("docs/notes", atIndexAllocation);
-    ASSERT_GE(View().U8(RunsOf(allocation) + 1), 2);
+    ASSERT_GE(View().U8(RunsOf(allocation) + 1), 3);
     const std::size_t first = ContentOf(allocation);
     const auto keyOf = [&](int note) { return OffsetOf(Data, Utf16(FormatText("note %.2d.txt", note)), first) - 0x52; };
     const std::size_t key = keyOf(5);
     ASSERT_LT(key, first + Cluster);
+    ASSERT_LT(keyOf(20), first + 2 * Cluster);
     const auto turned = [&](std::size_t at, std::uint8_t bits) {
         return std::pair(at, std::string{char(View().U8(at) ^ bits)});
     };
+    const auto block = [&](std::size_t at) { return std::string(View().Sub(at, Cluster).Text()); };
+    const auto field = [](std::uint64_t value) { return std::string(reinterpret_cast<const char*>(&value), 8); };
     std::vector<std::pair<std::size_t, std::string>> foreign;
     for (std::size_t entry = first + 0x18 + View().U32(first + 0x18); (View().U8(entry + 0x0C) & 2) == 0;
          entry += View().U16(entry + 8))
         foreign.push_back(turned(entry + 0x10, 0x10));
+    // A block of the root, which is in its place but for its VCN, and points further.
+    const std::size_t root = ContentOf(NtfsEditor::AttributeOf(5, atIndexAllocation));
+    const std::size_t rootKey = 0x18 + View().U32(root + 0x18);
+    const std::size_t swapped = OffsetOf(Data, Utf16("note 25.txt"), first + Cluster) - 0x52 - Cluster;
     const std::size_t sector = (key + 0x52) / 512 * 512;
+    const std::size_t bitmap = ContentOf(AttributeOf("docs/notes", atBitmap));
+    const std::uint64_t readme = Entry("readme.txt").FileId | std::uint64_t{*Entry("readme.txt").Sequence} << 48;
     const struct {
         const char* Name;
         std::vector<std::pair<std::size_t, std::string>> Writes;
         const char* Report;
-        const char* Lost;
-        std::size_t Listed;
+        const char* Lost = nullptr;
+        std::size_t Listed = 60;
     } rows[] = {
+        // Its keys are listed where they belong.
         {"its first block written over its second",
-         {{first + Cluster, std::string(View().Sub(first, Cluster).Text())}},
+         {{first + Cluster, block(first)}},
          "says that it is at VCN 0",
          "note 20.txt",
-         0},
-        {"all its keys of another folder", foreign, "holds a name in folder", "note 00.txt", 60 - foreign.size()},
-        // Each key that fits stays, and only the one that does not fit its neighbours goes.
-        {"a name with one bit turned", {{key + 0x52 + 2 * 5, "1"}}, "out of order", "note 05.txt", 59},
-        {"a key with one bit of its folder turned",
-         {turned(key + 0x10, 0x10)},
+         41},
+        {"its first block, which the bitmap has free, written over its second",
+         {{first + Cluster, block(first)}, {bitmap, std::string{char(View().U8(bitmap) & ~1U)}}},
+         "says that it is at VCN 0",
+         "note 20.txt",
+         41},
+        {"two blocks that changed places",
+         {{first, block(first + Cluster)}, {first + Cluster, block(first)}},
+         "at VCN 0 says that it is at VCN 1"},
+        {"two blocks that changed places, one with a key of a record used again",
+         {{first, block(first + Cluster)}, {first + Cluster, block(first)}, {swapped + 6, "\x07"}},
+         "at VCN 0 says that it is at VCN 1",
+         "note 25.txt",
+         59},
+        {"a block of another folder",
+         {{first + Cluster, block(root)},
+          {first + Cluster + 0x10, field(1)},
+          {first + Cluster + rootKey + 0x0C, std::string{char(View().U8(root + rootKey + 0x0C) | 1)}},
+          {first + Cluster + rootKey + View().U16(root + rootKey + 8) - 8, field(7)}},
+         "holds a name in folder 5",
+         "note 20.txt",
+         41},
+        {"all its keys of another folder", foreign, "holds a name in folder"},
+        {"two keys that changed places",
+         {{keyOf(0), std::string(View().Sub(keyOf(1), 0x68).Text())},
+          {keyOf(0) + 0x68, std::string(View().Sub(keyOf(0), 0x68).Text())}},
+         "out of order"},
+        // Such a key is listed by its record's name.
+        {"a name with one bit turned", {{key + 0x52 + 2 * 5, "1"}}, "out of order"},
+        {"a key with one bit of its folder turned", {turned(key + 0x10, 0x10)}, "holds a name in folder"},
+        // A folder's record that was given to another folder since.
+        {"a key of the folder's earlier life", {turned(key + 0x16, 0x10)}, "holds a name in folder"},
+        {"a key of another folder that leads to a file there",
+         {turned(key + 0x10, 0x10), {key, field(readme)}},
          "holds a name in folder",
          "note 05.txt",
          59},
-        // A folder's record that was given to another folder since.
-        {"a key of the folder's earlier life", {turned(key + 0x16, 0x10)}, "holds a name in folder", "note 05.txt", 59},
-        {"an entry marked as the last by one bit", {turned(key + 0x0C, 2)}, "ends before its last entry", nullptr, 60},
-        {"a torn sector with a name out of order",
-         {turned(sector + 510, 1), {key + 0x52 + 2 * 5, "1"}},
-         "out of order",
+        {"an entry marked as the last by one bit", {turned(key + 0x0C, 2)}, "ends before its last entry"},
+        // A short alias is not listed, but no alias has a name like these.
+        {"a name in the space of short names by one bit", {turned(key + 0x51, 2)}, "space of short names"},
+        {"a name in the space of short names of a record used again",
+         {turned(key + 0x51, 2), {key + 6, "\x07"}},
+         "space of short names",
          "note 05.txt",
          59},
+        {"an alias of nine characters", {{key + 0x51, "\x02" + Utf16("NOTE0005TXT")}}, "space of short names"},
+        {"an alias of two dots", {{key + 0x51, "\x02" + Utf16("NOTE.05.TXT")}}, "space of short names"},
+        {"an alias of a long extension", {{key + 0x51, "\x02" + Utf16("NOTE.05TEXT")}}, "space of short names"},
+        // A write that was lost leaves a sector of zeros.
+        {"a torn sector that lost a name", {turned(sector + 510, 1), {key + 0x52, Zeros(22)}}, "out of order"},
     };
+    std::vector<std::string> all;
+    for (int note = 0; note < 60; ++note)
+        all.push_back(FormatText("note %.2d.txt", note));
     for (const auto& row : rows) {
         SCOPED_TRACE(row.Name);
         Bytes damaged = Data;
@@ -442,15 +492,21 @@ TEST_F(NtfsDamage, AnIndexBlockMustBeInItsPlaceAndHoldTheNamesOfItsFolderInOrder
             PokeText(damaged, at, bytes);
         ASSERT_TRUE(Open(std::move(damaged)));
         const std::vector<std::string> names = Names("docs/notes");
+        EXPECT_EQ(reports.Count(row.Report), 1) << testing::PrintToString(reports.Errors);
+        // No pointer of a block that is not the folder's is followed.
+        EXPECT_EQ(reports.Count(ErrorCode::Read), 0);
         EXPECT_EQ(std::set(names.begin(), names.end()).size(), names.size());
-        EXPECT_THAT(names, Contains("note 59.txt"));
+        EXPECT_EQ(names.size(), row.Listed);
         if (row.Lost != nullptr) {
             EXPECT_THAT(names, Not(Contains(row.Lost)));
+            continue;
         }
-        if (row.Listed != 0) {
-            EXPECT_EQ(names.size(), row.Listed);
+        EXPECT_THAT(names, testing::UnorderedElementsAreArray(all));
+        if (std::ranges::is_permutation(names, all)) {
+            EXPECT_EQ(ReadAlone("docs/notes/note 05.txt"), "5");
+            EXPECT_EQ(ReadAlone("docs/notes/note 25.txt"), "25");
+            EXPECT_EQ(Kinds(found), "");
         }
-        EXPECT_EQ(reports.Count(row.Report), 1) << testing::PrintToString(reports.Errors);
     }
 }
 
@@ -469,21 +525,71 @@ TEST_F(NtfsDamage, AnAttributeListLeadsOnlyToRecordsOfItsFile) {
     // Its runs, and none other, are missing.
     const std::uint64_t firstVcn = View().U64(data + 0x10);
     const std::uint64_t clusters = View().U64(data + 0x18) + 1 - firstVcn;
-    many.replace(firstVcn * Cluster, clusters * Cluster, Zeros(clusters * Cluster));
+    std::string without = many;
+    without.replace(firstVcn * Cluster, clusters * Cluster, Zeros(clusters * Cluster));
     const std::uint64_t base = View().U64(extension + 0x20);
-    const std::tuple<const char*, std::size_t, std::uint64_t> rows[] = {
-        {"a record given to another file since", extension + 0x10, View().U16(extension + 0x10) + 1U},
-        {"a record of another file", extension + 0x20, base - 1},
+    const std::uint16_t sequence = View().U16(extension + 0x10);
+    const struct {
+        const char* Name;
+        std::vector<std::pair<std::size_t, std::uint64_t>> Writes;
+        const std::string& Content;
+        const char* Kinds;
+        std::string Report;
+    } rows[] = {
+        // The record still names the file as its base, and its runs go on where those of the others end.
+        {"a sequence number with one bit turned",
+         {{extension + 0x10, sequence ^ 4U}},
+         many,
+         "Damage",
+         FormatText("Record %d has sequence number %d", number, sequence ^ 4U)},
+        {"a sequence number of another use, with runs that do not fit",
+         {{extension + 0x10, sequence ^ 4U}, {data + 0x10, firstVcn + 1}},
+         without,
+         "Unread Damage",
+         FormatText("File: %d", number)},
+        {"a record of another file",
+         {{extension + 0x20, base - 1}},
+         without,
+         "Unread Damage",
+         FormatText("File: %d", number)},
         // The file's number was given to it after the record was written.
-        {"a record of the file's earlier life", extension + 0x26, RefToSequence(base) + 1U},
+        {"a record of the file's earlier life",
+         {{extension + 0x26, RefToSequence(base) + 1U}},
+         without,
+         "Unread Damage",
+         FormatText("File: %d", number)},
     };
-    for (const auto& [name, offset, value] : rows) {
-        SCOPED_TRACE(name);
-        ASSERT_TRUE(OpenWith(offset, 2, value));
-        EXPECT_TRUE(SameBytes(ReadAlone("sparse/many runs.bin"), many));
-        EXPECT_EQ(Kinds(found), "Unread Damage");
-        EXPECT_EQ(reports.Count(FormatText("File: %d", number)), 1) << testing::PrintToString(reports.Errors);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        Bytes damaged = Data;
+        for (const auto& [at, value] : row.Writes)
+            Poke(damaged, at, 2, value);
+        ASSERT_TRUE(Open(std::move(damaged)));
+        EXPECT_TRUE(SameBytes(ReadAlone("sparse/many runs.bin"), row.Content));
+        EXPECT_EQ(Kinds(found), row.Kinds);
+        EXPECT_EQ(reports.Count(row.Report), 1) << testing::PrintToString(reports.Errors);
     }
+}
+
+// Names that do not fit in the base record lie in further records, which are read only as far as the name is found.
+TEST_F(NtfsDamage, AFurtherRecordThatIsLostCostsOnlyTheNamesThatItHeld) {
+    Load("ntfs-features");
+    const std::vector<TFsFindData> links = List("links");
+    const std::int64_t base = links.front().FileId;
+    // The last of the base record's further records.
+    const std::size_t lost = NtfsEditor::RecordOf(base + 3);
+    ASSERT_EQ(RefToRecordNumber(View().U64(lost + 0x20)), base);
+    ASSERT_TRUE(OpenWith(lost + 0x16, 2, 0));
+    std::size_t named = 0;
+    for (const TFsFindData& link : links) {
+        SCOPED_TRACE(link.FileName);
+        found = Findings();
+        EXPECT_EQ(Read(link), Prose(120));
+        const bool held = ByteView(Data).Sub(lost, KiB).Text().find(Utf16(link.FileName)) != std::string_view::npos;
+        named += held ? 1 : 0;
+        EXPECT_EQ(Kinds(found), held ? "Damage" : "");
+    }
+    EXPECT_EQ(named, 1U);
 }
 
 TEST_F(NtfsDamage, ATornRecordIsReadWithAnError) {
@@ -596,14 +702,17 @@ TEST_F(NtfsDamage, ADamagedIndexBlockCostsOnlyItsOwnEntries) {
     Load("ntfs");
     const std::size_t block = ContentOf(AttributeOf("docs/notes", atIndexAllocation));
     const std::size_t entry = block + 0x18 + View().U32(block + 0x18);
-    const std::tuple<const char*, std::size_t, std::uint16_t> rows[] = {
-        {"entries outside the block", block + 0x18, 0xFFFF},
-        {"an entry of no length", entry + 8, 0},
-        {"a name longer than its entry", entry + 0x50, 0xFF}};
-    for (const auto& [name, offset, value] : rows) {
+    // The first block holds 19 keys. Past an entry that cannot be told apart from what follows, nothing can.
+    const std::tuple<const char*, std::size_t, std::uint16_t, std::size_t> rows[] = {
+        {"entries outside the block", block + 0x18, 0xFFFF, 41},
+        {"an entry of no length", entry + 8, 0, 41},
+        {"a name longer than its entry", entry + 0x50, 0xFF, 59}};
+    for (const auto& [name, offset, value, listed] : rows) {
         SCOPED_TRACE(name);
         ASSERT_TRUE(OpenWith(offset, 2, value));
-        EXPECT_THAT(Names("docs/notes"), testing::AllOf(Contains("note 59.txt"), Not(Contains("note 00.txt"))));
+        const std::vector<std::string> names = Names("docs/notes");
+        EXPECT_THAT(names, testing::AllOf(Contains("note 59.txt"), Not(Contains("note 00.txt"))));
+        EXPECT_EQ(names.size(), listed);
         EXPECT_EQ(reports.Count(ErrorCode::NotNameIndex), 1);
     }
 }

@@ -13,6 +13,8 @@ namespace {
 constexpr std::size_t RootNodeHeader = 0x10;
 constexpr std::size_t BlockNodeHeader = 0x18;
 constexpr std::size_t BatchBytes = 0x10000;
+/// Blocks in the wrong place are held back up to this; the rest are taken as they come, though they may repeat others.
+constexpr std::size_t MaxMisplacedBytes = 0x100000;
 
 /// A view of one index entry; its key is the file's $FILE_NAME value.
 struct TDirItem {
@@ -23,13 +25,26 @@ struct TDirItem {
     bool IsLast() const { return (Fields.U8(0x0C) & 2) != 0; }
     bool HoldsItsName() const { return Fields.Has(0x52, NameBytes()); }
     ByteView Name() const { return Fields.Sub(0x52, NameBytes()); }
-    /// The short alias of a file that is listed under its long name.
-    bool IsDosName() const { return Fields.U8(0x51) == 2; }
+    bool InDosSpace() const { return Fields.U8(0x51) == 2; }
+    /// The short alias of a file that is listed under its long name. One bit turned in a name's space can make any
+    /// name seem one, but an alias has at most eight characters, a dot and three more, and no small letters.
+    bool IsDosName() const {
+        if (!InDosSpace())
+            return false;
+        std::size_t dot = NameBytes();
+        for (std::size_t at = 0; at < NameBytes(); at += 2) {
+            const std::uint16_t unit = Fields.U16(0x52 + at);
+            if ((unit >= 'a' && unit <= 'z') || (unit == '.' && dot != NameBytes()))
+                return false;
+            dot = unit == '.' ? at : dot;
+        }
+        return dot <= 2 * 8 && NameBytes() - dot <= 2 * 4;
+    }
     std::size_t NameBytes() const { return std::size_t{2} * Fields.U8(0x50); }
     std::uint64_t FileRef() const { return Fields.U64(0); }
-    std::uint64_t ParentRef() const { return Fields.U64(0x10); }
 
-    void Fill(TFsFindData& rec) const {
+    /// `folder` is the reference of the folder that lists the entry.
+    void Fill(TFsFindData& rec, std::uint64_t folder) const {
         constexpr std::uint32_t HasNameIndex = 0x10000000;
         const std::uint32_t stored = Fields.U32(0x48);
         rec = {.FileName = std::move(rec.FileName),
@@ -38,7 +53,7 @@ struct TDirItem {
                .LastAccessTime = Fields.U64(0x30),
                .LastWriteTime = Fields.U64(0x20),
                .FileId = RefToRecordNumber(FileRef()),
-               .ParentId = static_cast<std::int64_t>(ParentRef()),
+               .ParentId = static_cast<std::int64_t>(folder),
                .Sequence = RefToSequence(FileRef()),
                .Attributes = (stored & ~(HasNameIndex | faDeleted)) | ((stored & HasNameIndex) != 0 ? faDirectory : 0)};
         AssignFromUtf16(rec.FileName, Name());
@@ -77,10 +92,10 @@ bool ComesAfter(std::span<const std::uint8_t> name, std::span<const std::uint8_t
 
 } // namespace
 
-TNtfsDirHandle::TNtfsDirHandle(TDskIO& disk, FolderIndex index, Findings& found)
-    : disk_(disk), found_(found), index_(std::move(index)),
+TNtfsDirHandle::TNtfsDirHandle(TDskIO& disk, FolderIndex index, KeyVoucher vouch, Findings& found)
+    : disk_(disk), found_(found), index_(std::move(index)), vouch_(std::move(vouch)),
       blockCount_(std::min(index_.Allocation.DataSize(), disk.ReadableBytes()) / index_.BlockSize) {
-    BeginNode(ByteView(index_.Root).From(RootNodeHeader));
+    BeginNode(ByteView(index_.Root).From(RootNodeHeader), true);
 }
 
 bool TNtfsDirHandle::FindNext(TFsFindData& rec) {
@@ -90,32 +105,39 @@ bool TNtfsDirHandle::FindNext(TFsFindData& rec) {
         if (item.HasSubnode())
             FollowPointer(item.SubnodeVcn());
         if (entry.Listed) {
-            item.Fill(rec);
+            item.Fill(rec, static_cast<std::uint64_t>(index_.RecordNumber) | std::uint64_t{index_.Sequence} << 48);
+            if (entry.Vouched)
+                rec.FileName = vouched_[*entry.Vouched];
             return true;
         }
     }
     return false;
 }
 
-void TNtfsDirHandle::BeginNode(ByteView nodeHeader) {
+void TNtfsDirHandle::BeginNode(ByteView nodeHeader, bool placed) {
     node_.clear();
+    vouched_.clear();
     nextEntry_ = 0;
-    const std::size_t keys = SplitNode(nodeHeader.Clipped(0, nodeHeader.U32(4)).From(nodeHeader.U32(0)));
-    if (const std::size_t foreign = keys - static_cast<std::size_t>(std::ranges::count_if(
-                                               node_, [](const NodeEntry& entry) { return entry.Listed; }));
-        foreign > 0 && foreign == keys) {
+    SplitNode(nodeHeader.Clipped(0, nodeHeader.U32(4)).From(nodeHeader.U32(0)));
+    KeepKeysInOrder();
+    // A block in the wrong place may be the folder's own all the same, as when two of its blocks changed places.
+    if (!placed) {
+        for (NodeEntry& entry : node_)
+            entry.Listed = false;
+    }
+    VouchForKeys();
+    if (std::ranges::any_of(node_, &NodeEntry::Key) && std::ranges::none_of(node_, &NodeEntry::Listed)) {
         // Another folder's block, written in the wrong place, is a sound block in every other way.
         node_.clear();
         return;
     }
-    KeepKeysInOrder();
     for (NodeEntry& entry : node_)
         entry.Listed = entry.Listed && !TDirItem{entry.Fields}.IsDosName();
 }
 
 /// This looks at every entry of every node, so it reads the fields in place. The keys of this folder are marked to be
 /// listed, even the short aliases, which take their place in the order and are left out later.
-std::size_t TNtfsDirHandle::SplitNode(ByteView entries) {
+void TNtfsDirHandle::SplitNode(ByteView entries) {
     const auto field = [](std::span<const std::uint8_t> bytes, std::size_t at, std::size_t width) {
         std::uint64_t value = 0;
         for (std::size_t i = width; i-- > 0;)
@@ -125,10 +147,10 @@ std::size_t TNtfsDirHandle::SplitNode(ByteView entries) {
     constexpr std::size_t EntryHeader = 0x10;
     constexpr std::size_t NameAt = 0x52;
     std::span<const std::uint8_t> rest = entries.Span();
-    std::size_t keys = 0;
     std::optional<std::int64_t> foreign;
     bool early = false;
     bool unnamed = false;
+    bool aliasOfLongName = false;
     while (true) {
         const std::size_t length = rest.size() >= EntryHeader ? field(rest, 8, 2) : 0;
         // Every node, even an empty one, ends with its closing entry, and past an entry of no length nothing can be
@@ -143,24 +165,23 @@ std::size_t TNtfsDirHandle::SplitNode(ByteView entries) {
         rest = rest.subspan(length);
         // One bit turned in a key's flags would end the node there. The closing entry has no key.
         if (last && (!named || rest.empty())) {
-            node_.push_back({ByteView(fields), false});
+            node_.push_back({ByteView(fields), false, false});
             early |= !rest.empty();
             break;
         }
         early |= last;
         if (!named) {
             unnamed = true;
-            node_.push_back({ByteView(fields), false});
+            node_.push_back({ByteView(fields), false, false});
             continue;
         }
-        ++keys;
         const std::uint64_t parent = field(fields, 0x10, 8);
-        const std::uint16_t sequence = RefToSequence(parent);
-        const bool own = RefToRecordNumber(parent) == index_.RecordNumber &&
-                         (sequence == 0 || index_.Sequence == 0 || sequence == index_.Sequence);
+        const bool own = IsThisFolder(parent);
         if (!own && !foreign)
             foreign = RefToRecordNumber(parent);
-        node_.push_back({ByteView(fields), own});
+        const bool falseAlias = fields[0x51] == 2 && !TDirItem{ByteView(fields)}.IsDosName();
+        aliasOfLongName |= falseAlias;
+        node_.push_back({ByteView(fields), true, own && !falseAlias});
     }
     if (early)
         ReportDamage(ErrorCode::NotNameIndex, {}, LngText(Msg::IndexNodeEndsEarly));
@@ -168,13 +189,39 @@ std::size_t TNtfsDirHandle::SplitNode(ByteView entries) {
         ReportDamage(ErrorCode::NotNameIndex, {}, LngText(Msg::IndexEntryNoName));
     if (foreign)
         ReportDamage(ErrorCode::NotNameIndex, {}, FormatText(LngText(Msg::IndexNameOfFolder), *foreign));
-    return keys;
+    if (aliasOfLongName)
+        ReportDamage(ErrorCode::NotNameIndex, {}, LngText(Msg::IndexLongAlias));
+}
+
+bool TNtfsDirHandle::IsThisFolder(std::uint64_t reference) const {
+    const std::uint16_t sequence = RefToSequence(reference);
+    return RefToRecordNumber(reference) == index_.RecordNumber &&
+           (sequence == 0 || index_.Sequence == 0 || sequence == index_.Sequence);
+}
+
+/// Only keys that show damage get here, so the records are read for few of them.
+void TNtfsDirHandle::VouchForKeys() {
+    for (NodeEntry& entry : node_) {
+        const TDirItem item{entry.Fields};
+        // A short alias is not listed anyway.
+        if (!entry.Key || entry.Listed || item.IsDosName())
+            continue;
+        EntryRef key{.FileId = RefToRecordNumber(item.FileRef()),
+                     .Sequence = RefToSequence(item.FileRef()),
+                     .Folder = index_.RecordNumber};
+        AssignFromUtf16(key.Name, item.Name());
+        if (auto name = vouch_(key)) {
+            entry.Listed = true;
+            entry.Vouched = static_cast<std::uint32_t>(vouched_.size());
+            vouched_.push_back(std::move(*name));
+        }
+    }
 }
 
 void TNtfsDirHandle::KeepKeysInOrder() {
     std::vector<std::size_t> keys;
     for (std::size_t i = 0; i < node_.size(); ++i) {
-        if (node_[i].Listed)
+        if (node_[i].Key && node_[i].Listed)
             keys.push_back(i);
     }
     const auto name = [&](std::size_t key) { return TDirItem{node_[keys[key]].Fields}.Name().Span(); };
@@ -222,8 +269,12 @@ bool TNtfsDirHandle::IsInItsPlace(ByteView block, std::uint64_t number) const {
 
 bool TNtfsDirHandle::NextNode() {
     while (nextEntry_ >= node_.size()) {
-        if (blocks_.empty() && !ReadMarkedBlocks() && !ReadUnmarkedBlock())
-            return false;
+        if (blocks_.empty() && !ReadMarkedBlocks() && !ReadUnmarkedBlock()) {
+            if (misplaced_.empty())
+                return false;
+            BeginMisplacedNode();
+            continue;
+        }
         const MutableBytes block = blocks_.first(index_.BlockSize);
         blocks_ = blocks_.subspan(index_.BlockSize);
         const std::uint64_t number = blockAt_++;
@@ -234,10 +285,33 @@ bool TNtfsDirHandle::NextNode() {
             continue;
         if (!ApplyFixups(block))
             ReportDamage(ErrorCode::Fixup);
-        if (IsInItsPlace(block, number))
-            BeginNode(ByteView(block).From(BlockNodeHeader));
+        if (IsInItsPlace(block, number)) {
+            placed_.push_back(number);
+            BeginNode(ByteView(block).From(BlockNodeHeader), true);
+        } else if (misplacedBytes_ + block.size() <= MaxMisplacedBytes) {
+            misplaced_.emplace_back(block.begin(), block.end());
+            misplacedBytes_ += block.size();
+        } else {
+            BeginNode(ByteView(block).From(BlockNodeHeader), false);
+        }
     }
     return true;
+}
+
+/// A block that was written in place of another as well as in its own place gives its keys once, where it belongs.
+/// Where that is, is known only when all others have been read.
+void TNtfsDirHandle::BeginMisplacedNode() {
+    late_ = std::move(misplaced_.back());
+    misplaced_.pop_back();
+    node_.clear();
+    nextEntry_ = 0;
+    const std::uint64_t vcn = ByteView(late_).U64(0x10);
+    const std::uint64_t perBlock = index_.BlockSize / VcnUnit();
+    // Blocks come mostly in order, and those in the wrong place are few.
+    if (!std::ranges::is_sorted(placed_))
+        std::ranges::sort(placed_);
+    if (vcn % perBlock != 0 || !std::ranges::binary_search(placed_, vcn / perBlock))
+        BeginNode(ByteView(late_).From(BlockNodeHeader), false);
 }
 
 bool TNtfsDirHandle::IsMarked(std::uint64_t block) const {

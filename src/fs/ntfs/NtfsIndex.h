@@ -3,6 +3,7 @@
 #include "fs/FileSystem.h"
 #include "fs/ntfs/AttrStream.h"
 
+#include <functional>
 #include <unordered_set>
 
 namespace partiscope {
@@ -20,15 +21,19 @@ struct FolderIndex {
     std::uint32_t BlockSize = 0;
 };
 
-/// Lists a folder's index in the order of its blocks, a few of them at a time, without looking at the files' records.
-/// A free block still holds the names that it held last, so a block is listed only if the bitmap marks it or, since the
-/// bitmap may be damaged, a listed node points to it. A block that says that it is another, or whose keys all belong to
-/// another folder, gives nothing; of any other node, each key that fits its folder and the order of the others is
-/// listed, however damaged the rest of the node is.
+/// The name that the file of a key has in the folder, when its record vouches for the key; empty when it does not.
+using KeyVoucher = std::function<std::optional<std::string>(const EntryRef& key)>;
+
+/// Lists a folder's index in the order of its blocks, a few of them at a time. A free block still holds the names that
+/// it held last, so a block is listed only if the bitmap marks it or, since the bitmap may be damaged, a listed node
+/// points to it. A key that names the folder, fits the order of the others and lies in a block that is in its place is
+/// listed without a look at its record, which the file's opening holds it against. Any other key is listed only if its
+/// record vouches for it, and by the name that it has there; a node none of whose keys are the folder's is another's,
+/// and gives nothing.
 class TNtfsDirHandle final : public FolderReader {
 public:
     /// What the reading finds goes to `found`.
-    TNtfsDirHandle(TDskIO& disk, FolderIndex index, Findings& found);
+    TNtfsDirHandle(TDskIO& disk, FolderIndex index, KeyVoucher vouch, Findings& found);
 
     bool FindNext(TFsFindData& rec) override;
 
@@ -36,23 +41,29 @@ private:
     bool IsMarked(std::uint64_t block) const;
     void FollowPointer(std::uint64_t vcn);
     bool NextNode();
+    void BeginMisplacedNode();
     bool ReadMarkedBlocks();
     bool ReadUnmarkedBlock();
     std::uint64_t ReadBlocks(std::uint64_t first, std::uint64_t count);
     /// What one VCN of the index counts, in bytes.
     std::uint32_t VcnUnit() const;
     bool IsInItsPlace(ByteView block, std::uint64_t number) const;
-    void BeginNode(ByteView nodeHeader);
-    /// Adds the node's entries to `node_` as far as they can be told apart. Returns how many keys are of another
-    /// folder.
-    std::size_t SplitNode(ByteView entries);
-    /// Leaves out the fewest keys that put the others in order.
+    /// `placed` tells whether the node's block says that it is where it was found.
+    void BeginNode(ByteView nodeHeader, bool placed);
+    /// Adds the node's entries to `node_` as far as they can be told apart, marking those that name the folder.
+    void SplitNode(ByteView entries);
+    /// A reference without a sequence number, or to a folder that has none, means any.
+    bool IsThisFolder(std::uint64_t reference) const;
+    /// Unmarks the fewest keys that put the others in order.
     void KeepKeysInOrder();
+    /// Marks each key that is not marked, but whose record vouches for it.
+    void VouchForKeys();
     void ReportDamage(ErrorCode code, std::error_code error = {}, std::string_view text = {}) const;
 
     TDskIO& disk_;
     Findings& found_;
     FolderIndex index_;
+    KeyVoucher vouch_;
     std::uint64_t blockCount_;
     std::uint64_t nextBlock_ = 0;
     /// The blocks that nodes have pointed to although the bitmap has them free, and those of them not yet read.
@@ -63,12 +74,22 @@ private:
     MutableBytes blocks_;
     /// The number of the block at the front of `blocks_`.
     std::uint64_t blockAt_ = 0;
+    /// The blocks that were found in their place, and copies of those that were not, which are listed last.
+    std::vector<std::uint64_t> placed_;
+    std::vector<Bytes> misplaced_;
+    std::size_t misplacedBytes_ = 0;
+    /// The one of them being listed.
+    Bytes late_;
     /// An entry of the present node, whose pointer is followed whether its key is listed or not.
     struct NodeEntry {
         ByteView Fields;
+        bool Key;
         bool Listed;
+        /// Where `vouched_` has the name that the record gives a key that it vouched for.
+        std::optional<std::uint32_t> Vouched = {};
     };
     std::vector<NodeEntry> node_;
+    std::vector<std::string> vouched_;
     std::size_t nextEntry_ = 0;
 };
 

@@ -283,6 +283,7 @@ std::optional<TNTFS::FileRecord> TNTFS::ReadFileRecord(const EntryRef& ref, Find
         return std::nullopt;
     }
     FileRecord file = WithAttributeList(ref.FileId, std::move(*record), found);
+    file.Name = ref.Name;
     const std::int64_t folder = RefToRecordNumber(ref.Folder);
     if (ref.Folder == NoDirId || folder == MftRecordNumber)
         return file;
@@ -297,6 +298,7 @@ std::optional<TNTFS::FileRecord> TNTFS::ReadFileRecord(const EntryRef& ref, Find
     if (*name != ref.Name)
         found.Add(Findings::Damage, rmNTFS, ErrorCode::RecordAbsent, {},
                   FormatText(LngText(Msg::RecordNamedOtherwise), ref.FileId, *name, folder, ref.Name));
+    file.Name = *name;
     return file;
 }
 
@@ -319,15 +321,22 @@ std::optional<std::string> TNTFS::NameIn(const FileRecord& file, std::int64_t fo
     return own;
 }
 
-std::optional<MftRecord> TNTFS::ReadExtension(const FileRecord& file, std::uint64_t reference, Findings& found) {
+std::optional<MftRecord> TNTFS::ReadExtension(const FileRecord& file, std::uint64_t reference, Findings& found,
+                                              const Continuation& continues) {
     const std::int64_t number = RefToRecordNumber(reference);
     auto extension = number != file.Number ? ReadRecord(number, found) : std::nullopt;
-    // A damaged list can name a record of another file, whose data must not pass for this one's.
-    if (extension && (!extension->Extends(file.Number, file.Base) || !extension->Holds(RefToSequence(reference)))) {
-        ReportDamage(ErrorCode::RecordAbsent, number, found);
-        return std::nullopt;
+    if (!extension || (extension->Extends(file.Number, file.Base) && extension->Holds(RefToSequence(reference))))
+        return extension;
+    // A damaged list can name a record of another file, whose data must not pass for this one's. One bit turned in a
+    // sequence number leaves a record that names the file as its base and fits in with its other extents.
+    if (extension->Extends(file.Number, file.Base) && continues && continues(*extension)) {
+        found.Add(Findings::Damage, rmNTFS, ErrorCode::None, {},
+                  FormatText(LngText(Msg::ExtensionSequence), number, extension->Sequence(), RefToSequence(reference),
+                             file.Number));
+        return extension;
     }
-    return extension;
+    ReportDamage(ErrorCode::RecordAbsent, number, found);
+    return std::nullopt;
 }
 
 TNTFS::FileRecord TNTFS::WithAttributeList(std::int64_t number, MftRecord base, Findings& found) {
@@ -347,8 +356,14 @@ void TNTFS::CollectAttributes(const FileRecord& file, const AttributeKey& key, T
             stream.DecodeAttribute(extent, GetClusterSize(), found);
     };
     collectFrom(file.Base);
+    // Extents are listed in the order of their VCNs, so each record's go on where those gathered so far end.
+    const Continuation continues = [&](const MftRecord& record) {
+        const std::uint64_t end = stream.Runs().empty() ? 0 : stream.Runs().back().EndOffset;
+        return std::ranges::any_of(
+            record.Find(key), [&](const Attribute& extent) { return extent.FirstVcn() * GetClusterSize() == end; });
+    };
     for (const std::uint64_t reference : RecordsInAttributeList(file.AttributeList, key)) {
-        if (const auto extension = ReadExtension(file, reference, found))
+        if (const auto extension = ReadExtension(file, reference, found, continues))
             collectFrom(*extension);
     }
 }
@@ -420,7 +435,14 @@ TFsDirHandle TNTFS::FindFirstByRef(TFsFindData& rec, const EntryRef& ref, Findin
         index.Bitmap = ReadWhole(BuildStream(*folder, {atBitmap, NameIndex}, found), MaxIndexBitmapBytes, found);
     }
     rec = OwnRecord();
-    return std::make_unique<TNtfsDirHandle>(Disk(), std::move(index), found);
+    // What a key's record says of it is no finding of the folder's, which the key's damage has named, and the file's
+    // opening finds it again.
+    KeyVoucher vouch = [this](const EntryRef& key) -> std::optional<std::string> {
+        Findings held = Findings::Held();
+        auto file = ReadFileRecord(key, held);
+        return file ? std::optional(std::move(file->Name)) : std::nullopt;
+    };
+    return std::make_unique<TNtfsDirHandle>(Disk(), std::move(index), std::move(vouch), found);
 }
 
 } // namespace partiscope

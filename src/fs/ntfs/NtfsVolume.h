@@ -39,6 +39,8 @@ private:
         std::int64_t Number;
         MftRecord Base;
         Bytes AttributeList;
+        /// The file's name in the folder that led to it, which can differ from the name that led to it.
+        std::string Name = {};
     };
 
     bool ReadGeometry(ByteView boot);
@@ -47,13 +49,18 @@ private:
 
     /// Empty, after a finding, when the record cannot be located or read, or is no file record.
     std::optional<MftRecord> ReadRecord(std::int64_t number, Findings& found);
-    /// Also empty when the record is no longer that of the entry's file, or does not have the name that led to it.
+    /// Also empty when the record is no longer that of the entry's file, or has no name in the folder that led to it.
+    /// This alone decides whether a record vouches for an index key.
     std::optional<FileRecord> ReadFileRecord(const EntryRef& ref, Findings& found);
     /// `name` when the file has it in the folder, or else another name that it has there; empty when it has none.
     std::optional<std::string> NameIn(const FileRecord& file, std::int64_t folder, std::string_view name,
                                       Findings& found);
-    /// Empty, after a finding, when the record is not in use as a further record of the file.
-    std::optional<MftRecord> ReadExtension(const FileRecord& file, std::uint64_t reference, Findings& found);
+    /// Whether a further record goes on where the extents gathered so far end.
+    using Continuation = std::function<bool(const MftRecord& extension)>;
+    /// Empty, after a finding, when the record is not in use as a further record of the file, or has another sequence
+    /// number than the reference unless `continues` says that it goes on where the file's other records end.
+    std::optional<MftRecord> ReadExtension(const FileRecord& file, std::uint64_t reference, Findings& found,
+                                           const Continuation& continues = {});
     FileRecord WithAttributeList(std::int64_t number, MftRecord base, Findings& found);
     bool CheckContentIsHere(const FileRecord& file, const TAttrStream& data, Findings& found);
 
