@@ -319,6 +319,44 @@ TEST_F(NtfsDamage, ARunMustHaveClustersInUseWithinTheVolume) {
     EXPECT_EQ(Kinds(found), "Unread");
 }
 
+// A copy of a disk that stopped early has less than its volume. What it still has is the volume's.
+TEST_F(NtfsDamage, AnImageThatEndsInsideTheVolumeGivesWhatItHasAndSaysThatItEnds) {
+    Load("ntfs");
+    // The file's two clusters are the last of the volume, and it has 904 bytes in the second.
+    const std::uint64_t first = View().U64(0x28) / (Cluster / 512) - 2;
+    const std::size_t bitmap = ContentOf(NtfsEditor::AttributeOf(6, atData));
+    Poke(Data, bitmap + first / 8, 1, View().U8(bitmap + first / 8) | 3U << first % 8);
+    Poke(Data, RunsOf(AttributeOf("docs/letter.txt", atData)), 4, 0x0221 | first << 16);
+    PokeText(Data, first * Cluster, Prose(5000));
+    const std::uint64_t sector = (VolumeStart + first * Cluster) / 512;
+    const struct {
+        const char* Name;
+        std::size_t Cut;
+        std::string Content;
+        /// The sector where the source ends, and how many of the file's 10 sectors are not there.
+        std::optional<std::pair<std::uint64_t, int>> Lost;
+    } rows[] = {
+        {"after the last of its bytes", first * Cluster + Cluster + KiB, Prose(5000), std::nullopt},
+        {"among the bytes of its last cluster", first * Cluster + Cluster + 512, Prose(Cluster + 512) + Zeros(392),
+         std::pair(sector + 9, 1)},
+        // Nor are the file's clusters held against the part of the bitmap that the image has.
+        {"eight clusters before it", (first - 8) * Cluster, Zeros(5000), std::pair(sector - 64, 10)},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        ASSERT_TRUE(Open(Data));
+        Disk().Data.resize(VolumeStart + row.Cut);
+        ASSERT_TRUE(volumes.OpenVolume(0, true));
+        EXPECT_TRUE(SameBytes(ReadAlone("docs/letter.txt"), row.Content));
+        EXPECT_EQ(Kinds(found), row.Lost ? "Unread" : "");
+        if (row.Lost) {
+            EXPECT_EQ(reports.Count(FormatText(LngText(Msg::SourceEndsAt), row.Lost->first, row.Lost->second, 10)), 1)
+                << testing::PrintToString(reports.Errors);
+        }
+        EXPECT_TRUE(SameBytes(Read("docs/photo.bin"), Noise(70001)));
+    }
+}
+
 // A bitmap that was not written back before a crash, or that has a bit turned, has clusters free that are in use.
 TEST_F(NtfsDamage, ClustersThatTheBitmapHasFreeAreReadAndNamed) {
     Load("ntfs");

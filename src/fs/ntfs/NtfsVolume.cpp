@@ -77,9 +77,10 @@ bool TNTFS::ReadGeometry(ByteView boot) {
     if (sectorBytes < 256 || !std::has_single_bit(clusterBytes) || clusterBytes > MaxClusterBytes)
         return false;
     Disk().SetGeometry(sectorBytes, static_cast<std::uint32_t>(sectorsPerCluster));
-    // The boot sector's count of clusters comes from the disk; the clusters that can be read bound it.
+    // The boot sector's count of clusters comes from the disk; the partition bounds it.
     volumeClusters_ = std::min(boot.U64(0x28) / std::max<std::uint64_t>(sectorsPerCluster, 1),
-                               Disk().ReadableBytes() / GetClusterSize());
+                               Disk().RangeBytes() / GetClusterSize());
+    heldClusters_ = std::min(volumeClusters_, UnitsFor(Disk().ReadableBytes(), GetClusterSize()));
     mftRecordSize_ = BlockSizeOr(PowerOrCount(boot.U8(0x40), clusterBytes), 1024);
     indexBlockSize_ = BlockSizeOr(PowerOrCount(boot.U8(0x44), clusterBytes), 4096);
     return true;
@@ -121,13 +122,13 @@ void TNTFS::LoadBitmap() {
     }
     LogLine(FormatText("BitmapSize: %d", bitmap.DataSize()));
 
-    bitmap_.resize(std::min(bitmap.DataSize(), UnitsFor(volumeClusters_, 8)));
+    bitmap_.resize(std::min(bitmap.DataSize(), UnitsFor(heldClusters_, 8)));
     MarkUnstoredBits(bitmap);
     constexpr std::size_t PartBytes = 0x10000;
     for (std::size_t offset = 0; offset < bitmap_.size(); offset += PartBytes)
         ReadBitmapPart(bitmap, offset, UpTo(std::span(bitmap_).subspan(offset), PartBytes));
-    if (8 * std::uint64_t{bitmap_.size()} < volumeClusters_)
-        unknownClusters_.emplace_back(8 * std::uint64_t{bitmap_.size()}, volumeClusters_);
+    if (8 * std::uint64_t{bitmap_.size()} < heldClusters_)
+        unknownClusters_.emplace_back(8 * std::uint64_t{bitmap_.size()}, heldClusters_);
 
     std::ranges::sort(unknownClusters_);
     std::vector<ClusterRange> merged;
@@ -210,7 +211,7 @@ void TNTFS::CheckClustersInUse(const TAttrStream& stream, std::int64_t record, F
         if (end > volumeClusters_ && !pastEnd)
             pastEnd = std::max(first, volumeClusters_);
         if (!bitmap_.empty())
-            CountUnsound(first, std::min(end, volumeClusters_), free, unknown);
+            CountUnsound(first, std::min(end, heldClusters_), free, unknown);
     }
     if (pastEnd)
         found.Add(Findings::Unread, rmNTFS, ErrorCode::ClusterList, {},
