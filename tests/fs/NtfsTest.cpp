@@ -711,6 +711,8 @@ TEST_F(NtfsDamage, AUnitMayEndEarlyUnlessWholeClustersStayUnread) {
         {"a zeroed later header", 2, chunkThen(100, ""), false},
         {"a zeroed header that begins a cluster", 2, chunkThen(Cluster, Noise(3000)), false},
         {"a header without its signature", 2, chunkThen(100, "").substr(0, 100) + "\x05\x80" + Noise(3000), false},
+        // Its last two bytes would lie in the next cluster, which the unit does not have.
+        {"a chunk cut off by the end of its clusters", 1, "\xFF\x3F" + std::string(Cluster - 2, 'a'), false},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.Name);
@@ -727,12 +729,38 @@ TEST_F(NtfsDamage, AUnitMayEndEarlyUnlessWholeClustersStayUnread) {
 
 TEST_F(NtfsDamage, ADamagedUnitIsReportedAndTheOthersAreRight) {
     Load("ntfs-features");
-    // The chunk now begins with a reference to what lies before it.
-    ASSERT_TRUE(OpenWith(ContentOf(AttributeOf("packed/long.txt", atData)) + 2, 1, 0xFF));
-    const std::string content = ReadAlone("packed/long.txt");
-    EXPECT_TRUE(SameBytes(content.substr(4096), Prose(600 * KiB + 17).substr(4096)));
-    EXPECT_THAT(reports.Errors, testing::ElementsAre(ErrorText(ErrorCode::Decompression)));
-    EXPECT_EQ(Kinds(found), "Damage Doubt");
+    const std::size_t unit = ContentOf(AttributeOf("packed/long.txt", atData));
+    const std::string plain = Prose(600 * KiB + 17);
+    ASSERT_EQ(View().U8(unit + 1) >> 4, 0xB);
+    const struct {
+        const char* Name;
+        std::size_t Offset;
+        std::uint8_t Value;
+        /// Every byte from here on is right, and those before it are these where they are known.
+        std::size_t RightFrom;
+        std::optional<std::string> Before;
+        const char* Kinds;
+        std::string Error;
+    } rows[] = {
+        // The chunk now begins with a reference to what lies before it.
+        {"a reference before the start", unit + 2, 0xFF, 4096, std::nullopt, "Damage Doubt",
+         ErrorText(ErrorCode::Decompression)},
+        // Its length is that of its packed bytes, so where the next chunk begins is not known.
+        {"a packed chunk that says that it is stored", unit + 1, static_cast<std::uint8_t>(View().U8(unit + 1) & 0x7F),
+         Unit, Zeros(Unit), "Unread",
+         ErrorText(ErrorCode::Decompression) + "  " + FormatText("Offset: %d  Size %d", 0, Unit)},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        ASSERT_TRUE(OpenWith(row.Offset, 1, row.Value));
+        const std::string content = ReadAlone("packed/long.txt");
+        EXPECT_TRUE(SameBytes(content.substr(row.RightFrom), plain.substr(row.RightFrom)));
+        if (row.Before) {
+            EXPECT_TRUE(SameBytes(content.substr(0, row.RightFrom), *row.Before));
+        }
+        EXPECT_EQ(Kinds(found), row.Kinds);
+        EXPECT_THAT(reports.Errors, testing::ElementsAre(row.Error));
+    }
 }
 
 TEST_F(NtfsDamage, ABadSectorGivesZerosAndEveryOtherByteRight) {
