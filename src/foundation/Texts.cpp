@@ -6,7 +6,7 @@
 namespace partiscope {
 namespace {
 
-constexpr std::array<const char*, 188> BuiltInMessages = {
+constexpr std::array<const char*, 194> BuiltInMessages = {
     /*   0 */ "Unknown file system: %d",
     /*   1 */ "Floppy Disk Drive",
     /*   2 */ "Physical disk: %d",
@@ -201,6 +201,12 @@ constexpr std::array<const char*, 188> BuiltInMessages = {
     /* 185 */ "Can't drag files out; use Save instead",
     /* 186 */ "The window no longer takes the dropped files",
     /* 187 */ "it does not begin with its own two entries",
+    /* 188 */ "",
+    /* 189 */ "",
+    /* 190 */ "",
+    /* 191 */ "",
+    /* 192 */ "The runs of record %d do not map its VCNs %d to %d",
+    /* 193 */ "Record %d holds neither an attribute nor its end at byte %d",
 };
 
 constexpr std::array<const char*, 45> BuiltInErrors = {

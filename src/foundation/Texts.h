@@ -168,6 +168,8 @@ enum class Msg {
     CannotDragOut = 185,
     DropTaken = 186,
     FatNoOwnEntries = 187,
+    RunsDoNotMap = 192,
+    AttributesBreakOff = 193,
 };
 
 enum class ErrorCode {

@@ -155,31 +155,33 @@ TEST_F(NtfsDamage, ADamagedRecordGivesNoForeignBytesAndSparesOtherFiles) {
     Load("ntfs");
     const std::size_t record = RecordOf("docs/letter.txt");
     const std::size_t data = AttributeOf("docs/letter.txt", atData);
+    const std::int64_t letter = Entry("docs/letter.txt").FileId;
+    const std::size_t first = View().U16(record + 0x14);
+    const std::string unmapped = FormatText(LngText(Msg::RunsDoNotMap), letter, 0, 1);
+    const auto brokenAt = [&](std::size_t at) { return FormatText(LngText(Msg::AttributesBreakOff), letter, at); };
     const struct {
         const char* Name;
         std::size_t Offset, Width;
         std::uint64_t Value;
-        std::optional<ErrorCode> Report;
+        std::string Report;
     } rows[] = {
-        {"no signature", record, 4, 0, ErrorCode::NotFileRecord},
-        {"a free record", record + 0x16, 2, 0, ErrorCode::RecordAbsent},
-        {"a record that was used again", record + 0x10, 2, 9, ErrorCode::RecordAbsent},
-        {"attributes outside the record", record + 0x14, 2, 0xFFF0, std::nullopt},
-        {"an attribute of no length", record + View().U16(record + 0x14) + 4, 4, 0, std::nullopt},
-        {"an attribute longer than the record", data + 4, 4, 0xFFFFFFF0, std::nullopt},
-        {"runs outside the attribute", data + 0x20, 2, 0xFFFF, ErrorCode::ClusterList},
-        {"a run with fields of 15 bytes", RunsOf(data), 1, 0xFF, ErrorCode::ClusterList},
-        {"a run before the volume", RunsOf(data), 4, 0x80000221, ErrorCode::ClusterList},
-        {"an impossible size", data + 0x30, 8, ~std::uint64_t{0}, ErrorCode::ClusterList},
+        {"no signature", record, 4, 0, ErrorText(ErrorCode::NotFileRecord)},
+        {"a free record", record + 0x16, 2, 0, ErrorText(ErrorCode::RecordAbsent)},
+        {"a record that was used again", record + 0x10, 2, 9, ErrorText(ErrorCode::RecordAbsent)},
+        {"attributes outside the record", record + 0x14, 2, 0xFFF0, brokenAt(0xFFF0)},
+        {"an attribute of no length", record + first + 4, 4, 0, brokenAt(first)},
+        {"an attribute longer than the record", data + 4, 4, 0xFFFFFFF0, brokenAt(data - record)},
+        {"an attribute of no type that a volume has", data, 4, 0xD1EE1ED4, brokenAt(data - record)},
+        {"runs outside the attribute", data + 0x20, 2, 0xFFFF, unmapped},
+        {"a run with fields of 15 bytes", RunsOf(data), 1, 0xFF, unmapped},
+        {"a run before the volume", RunsOf(data), 4, 0x80000221, unmapped},
+        {"an impossible size", data + 0x30, 8, ~std::uint64_t{0}, ErrorText(ErrorCode::ClusterList)},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.Name);
         ASSERT_TRUE(OpenWith(row.Offset, row.Width, row.Value));
         EXPECT_TRUE(SameBytes(Read("docs/letter.txt"), ""));
-        // A file that merely does not open is reported by whoever wanted it.
-        if (row.Report) {
-            EXPECT_EQ(reports.Count(*row.Report), 1);
-        }
+        EXPECT_EQ(reports.Count(row.Report), 1) << testing::PrintToString(reports.Errors);
         EXPECT_TRUE(SameBytes(Read("docs/photo.bin"), Noise(70001)));
     }
 }
@@ -284,28 +286,44 @@ TEST_F(NtfsDamage, ARunMustHaveClustersInUseWithinTheVolume) {
     // What a bitmap that lags behind the records has free may hold the file.
     PokeText(Data, free * Cluster, Noise(2 * Cluster, 9));
     const std::uint64_t last = View().U64(0x28) / (Cluster / 512) - 1;
+    const std::int64_t letter = Entry("docs/letter.txt").FileId;
     const struct {
         const char* Name;
         std::uint64_t Run;
         std::string Content;
         const char* Kinds;
-        int Reports;
+        /// The line of each check that fails.
+        std::vector<std::string> Words;
     } rows[] = {
         // One byte of length, then the first cluster.
-        {"free clusters", 0x0221 | free << 16, Noise(5000, 9), "Damage", 1},
-        {"clusters past the volume", 0x7FFF0221, Zeros(5000), "Unread", 1},
-        // The last cluster is free as well.
-        {"clusters across the end of the volume", 0x0231 | last << 16,
-         std::string(View().Sub(last * Cluster, Cluster).Text()) + Zeros(5000 - Cluster), "Unread Damage", 2},
-        // No cluster at all: a hole in a stream that may have none.
-        {"a hole", 0x0201 | free << 16, Zeros(5000), "Damage", 1},
+        {"free clusters",
+         0x0221 | free << 16,
+         Noise(5000, 9),
+         "Damage",
+         {FormatText(LngText(Msg::BitmapHasFree), 2, free, letter)}},
+        {"clusters past the volume",
+         0x7FFF0221,
+         Zeros(5000),
+         "Unread",
+         {FormatText(LngText(Msg::PastVolumeEnd), 0x7FFF, letter)}},
+        // The last cluster is free as well. What lies past the volume begins where the volume ends.
+        {"clusters across the end of the volume",
+         0x0231 | last << 16,
+         std::string(View().Sub(last * Cluster, Cluster).Text()) + Zeros(5000 - Cluster),
+         "Unread Damage",
+         {FormatText(LngText(Msg::PastVolumeEnd), last + 1, letter),
+          FormatText(LngText(Msg::BitmapHasFree), 1, last, letter)}},
+        // No cluster at all: a hole in a stream that may have none, whose zeros the reader put in.
+        {"a hole", 0x0201, Zeros(5000), "Unread", {FormatText(LngText(Msg::HoleNotSparse), 0, letter)}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.Name);
         ASSERT_TRUE(OpenWith(runs, 6, row.Run));
         EXPECT_TRUE(SameBytes(ReadAlone("docs/letter.txt"), row.Content));
         EXPECT_EQ(Kinds(found), row.Kinds);
-        EXPECT_EQ(reports.Count(ErrorCode::ClusterList), row.Reports);
+        EXPECT_EQ(reports.Count(ErrorCode::ClusterList), std::ssize(row.Words));
+        for (const std::string& words : row.Words)
+            EXPECT_EQ(reports.Count(words), 1) << words << testing::PrintToString(reports.Errors);
         EXPECT_TRUE(SameBytes(Read("docs/photo.bin"), Noise(70001)));
     }
 
@@ -521,6 +539,94 @@ TEST_F(NtfsDamage, AnAttributeListLeadsOnlyToRecordsOfItsFile) {
         EXPECT_TRUE(SameBytes(ReadAlone("sparse/many runs.bin"), many));
         EXPECT_EQ(Kinds(found), "Unread Damage");
         EXPECT_EQ(reports.Count(FormatText("File: %d", number)), 1) << testing::PrintToString(reports.Errors);
+    }
+}
+
+// Each further record maps its own range of the file's clusters, from its first VCN on. Pairs that do not end with the
+// range have a field with a bit turned.
+TEST_F(NtfsDamage, AFurtherRecordWhoseRunsDoNotMapItsRangeIsNamed) {
+    Load("ntfs-features");
+    const std::int64_t number = Entry("sparse/many runs.bin").FileId + 2;
+    const std::size_t record = NtfsEditor::RecordOf(number);
+    const std::size_t data = NtfsEditor::AttributeOf(number, atData);
+    const std::uint64_t firstVcn = View().U64(data + 0x10);
+    const std::uint64_t lastVcn = View().U64(data + 0x18);
+    // Each of its pairs maps one cluster, of data or of a hole.
+    Bytes fixed(View().Sub(record, KiB).Span().begin(), View().Sub(record, KiB).Span().end());
+    ASSERT_TRUE(ApplyFixups(fixed));
+    std::size_t last = RunsOf(data) - record;
+    for (std::size_t next = last; fixed[next] != 0; next += 1 + (fixed[next] & 0x0F) + (fixed[next] >> 4))
+        last = next;
+    ASSERT_EQ(fixed[last] & 0x0F, 1);
+    ASSERT_LT((last + 1) % 512, 510);
+    std::string many;
+    for (int n = 0; n < 400; ++n)
+        many.append(Cluster, '\0').append(Cluster, static_cast<char>(n % 255 + 1));
+    const auto zeroedFrom = [&](std::uint64_t vcn) {
+        return many.substr(0, vcn * Cluster) + Zeros((lastVcn + 1 - vcn) * Cluster) +
+               many.substr((lastVcn + 1) * Cluster);
+    };
+    const std::size_t first = RunsOf(data);
+    const struct {
+        const char* Name;
+        std::size_t Offset;
+        std::uint8_t Value;
+        /// Empty where the runs after the turned field are out of place.
+        std::optional<std::string> Content;
+        const char* Kinds;
+    } rows[] = {
+        {"pairs that go on past its range", first + 1, 2, std::nullopt, "Damage"},
+        {"a run that goes past its range", record + last + 1, 2, zeroedFrom(lastVcn), "Unread Damage"},
+        {"pairs that end before its range does", record + last, 0, zeroedFrom(lastVcn), "Unread Damage"},
+        {"a run's offset field of nine bytes", first + 6, 0x91, zeroedFrom(firstVcn + 2), "Unread Damage"},
+    };
+    ASSERT_EQ(View().U8(first + 6), 0x11);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        ASSERT_TRUE(OpenWith(row.Offset, 1, row.Value));
+        const std::string content = ReadAlone("sparse/many runs.bin");
+        EXPECT_TRUE(SameBytes(content.substr(0, firstVcn * Cluster), many.substr(0, firstVcn * Cluster)));
+        if (row.Content) {
+            EXPECT_TRUE(SameBytes(content, *row.Content));
+        }
+        EXPECT_EQ(Kinds(found), row.Kinds);
+        EXPECT_EQ(reports.Count(FormatText(LngText(Msg::RunsDoNotMap), number, firstVcn, lastVcn)), 1)
+            << testing::PrintToString(reports.Errors);
+    }
+}
+
+// The update sequence holds a record's sectors together only where they were written apart. A sector of the record
+// that holds another's bytes, whose check word agrees, shows itself where the attributes run on into it.
+TEST_F(NtfsDamage, ARecordWhoseAttributesBreakOffIsNamed) {
+    Load("ntfs");
+    const std::int64_t docs = Entry("docs").FileId;
+    const std::size_t record = NtfsEditor::RecordOf(docs);
+    const std::size_t end = NtfsEditor::AttributeOf(docs, 0xFFFFFFFF) - record;
+    ASSERT_GT(end, 512U);
+    const std::size_t notes = NtfsEditor::RecordOf(Entry("docs/notes").FileId);
+    const std::string checkWord(View().Sub(record + 510, 2).Text());
+    const struct {
+        const char* Name;
+        std::vector<std::pair<std::size_t, std::string>> Writes;
+    } rows[] = {
+        {"its second sector repeats its first", {{record + 512, std::string(View().Sub(record, 512).Text())}}},
+        {"the second sector of another record",
+         {{record + 512, std::string(View().Sub(notes + 512, 512).Text())}, {record + 1022, checkWord}}},
+        {"bytes in use that end where the end marker begins",
+         {{record + 0x18, {static_cast<char>(end % 256), static_cast<char>(end / 256)}}}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        Bytes damaged = Data;
+        for (const auto& [at, bytes] : row.Writes)
+            PokeText(damaged, at, bytes);
+        ASSERT_TRUE(Open(std::move(damaged)));
+        found = Findings();
+        Names("docs");
+        EXPECT_EQ(Kinds(found), "Damage");
+        EXPECT_EQ(reports.Count(FormatText(LngText(Msg::AttributesBreakOff), docs, end)), 1)
+            << testing::PrintToString(reports.Errors);
+        EXPECT_EQ(Read("readme.txt"), Prose(100));
     }
 }
 

@@ -72,17 +72,30 @@ std::optional<std::string> MftRecord::NameIn(std::int64_t folder, std::string_vi
 }
 
 std::vector<Attribute> MftRecord::Find(const AttributeKey& key) const {
+    std::vector<Attribute> found;
+    WalkAttributes([&](const Attribute& attribute) {
+        if (attribute.Is(key))
+            found.push_back(attribute);
+    });
+    return found;
+}
+
+std::optional<std::size_t> MftRecord::WalkAttributes(const std::function<void(const Attribute&)>& each) const {
     constexpr std::uint32_t EndMarker = 0xFFFFFFFF;
     constexpr std::size_t CommonHeader = 16;
-    std::vector<Attribute> found;
-    for (ByteView rest = View().From(View().U16(0x14)); rest.U32(0) != EndMarker; rest = rest.From(rest.U32(4))) {
-        const ByteView bytes = rest.Sub(0, rest.U32(4));
-        if (bytes.Size() < CommonHeader)
-            break;
-        if (const Attribute attribute(bytes); attribute.Is(key))
-            found.push_back(attribute);
+    // Every type that a volume can have is a multiple of 16, from the standard information to the logged stream.
+    constexpr auto known = [](std::uint32_t type) { return type % 0x10 == 0 && type >= 0x10 && type <= 0x100; };
+    const ByteView used = View().Clipped(0, View().U32(0x18));
+    for (std::size_t at = View().U16(0x14);;) {
+        const ByteView rest = used.From(at);
+        if (rest.Has(0, 4) && rest.U32(0) == EndMarker)
+            return std::nullopt;
+        const std::uint32_t length = rest.U32(4);
+        if (length < CommonHeader || !rest.Has(0, length) || !known(rest.U32(0)))
+            return at;
+        each(Attribute(rest.Sub(0, length)));
+        at += length;
     }
-    return found;
 }
 
 std::vector<std::uint64_t> RecordsInAttributeList(ByteView list, const AttributeKey& key) {
