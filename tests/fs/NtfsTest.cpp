@@ -340,29 +340,33 @@ TEST_F(NtfsDamage, ARunMustHaveClustersInUseWithinTheVolume) {
 // A copy of a disk that stopped early has less than its volume. What it still has is the volume's.
 TEST_F(NtfsDamage, AnImageThatEndsInsideTheVolumeGivesWhatItHasAndSaysThatItEnds) {
     Load("ntfs");
-    // The file's two clusters are the last of the volume, and it has 904 bytes in the second.
+    // The file's two clusters are the last of the volume, and it has 904 bytes in the second. They are free.
     const std::uint64_t first = View().U64(0x28) / (Cluster / 512) - 2;
     const std::size_t bitmap = ContentOf(NtfsEditor::AttributeOf(6, atData));
-    Poke(Data, bitmap + first / 8, 1, View().U8(bitmap + first / 8) | 3U << first % 8);
+    ASSERT_EQ(View().U8(bitmap + first / 8) >> first % 8 & 3, 0);
     Poke(Data, RunsOf(AttributeOf("docs/letter.txt", atData)), 4, 0x0221 | first << 16);
     PokeText(Data, first * Cluster, Prose(5000));
     const std::uint64_t sector = (VolumeStart + first * Cluster) / 512;
     const struct {
         const char* Name;
         std::size_t Cut;
+        bool InUse;
         std::string Content;
         /// The sector where the source ends, and how many of the file's 10 sectors are not there.
         std::optional<std::pair<std::uint64_t, int>> Lost;
     } rows[] = {
-        {"after the last of its bytes", first * Cluster + Cluster + KiB, Prose(5000), std::nullopt},
-        {"among the bytes of its last cluster", first * Cluster + Cluster + 512, Prose(Cluster + 512) + Zeros(392),
-         std::pair(sector + 9, 1)},
-        // Nor are the file's clusters held against the part of the bitmap that the image has.
-        {"eight clusters before it", (first - 8) * Cluster, Zeros(5000), std::pair(sector - 64, 10)},
+        {"after the last of its bytes", first * Cluster + Cluster + KiB, true, Prose(5000), std::nullopt},
+        {"among the bytes of its last cluster", first * Cluster + Cluster + 512, true,
+         Prose(Cluster + 512) + Zeros(392), std::pair(sector + 9, 1)},
+        // What lies past the end is held against no bitmap, though the part that the image has gives its bits.
+        {"before it", (first - 4) * Cluster, false, Zeros(5000), std::pair(sector - 32, 10)},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.Name);
-        ASSERT_TRUE(Open(Data));
+        Bytes damaged = Data;
+        if (row.InUse)
+            Poke(damaged, bitmap + first / 8, 1, View().U8(bitmap + first / 8) | 3U << first % 8);
+        ASSERT_TRUE(Open(std::move(damaged)));
         Disk().Data.resize(VolumeStart + row.Cut);
         ASSERT_TRUE(volumes.OpenVolume(0, true));
         EXPECT_TRUE(SameBytes(ReadAlone("docs/letter.txt"), row.Content));
@@ -392,28 +396,70 @@ TEST_F(NtfsDamage, ClustersThatTheBitmapHasFreeAreReadAndNamed) {
     }
 }
 
-// Zeros where the bitmap was are no word of it, and a check that cannot be made is no check passed.
+// Zeros where the bitmap was are no word of it, and a check that cannot be made is no check passed. A bitmap that does
+// not have the bits of a file's clusters says nothing of them.
 TEST_F(NtfsDamage, RunsThatCannotBeHeldAgainstTheBitmapAreReadAndNamed) {
     Load("ntfs");
-    const std::size_t bitmap = ContentOf(NtfsEditor::AttributeOf(6, atData));
+    const std::size_t bitmap = NtfsEditor::AttributeOf(6, atData);
+    const std::size_t bits = ContentOf(bitmap);
     const std::size_t runs = RunsOf(AttributeOf("docs/letter.txt", atData));
     std::uint64_t free = 0;
-    while (free % 8 == 7 || (View().U8(bitmap + free / 8) >> free % 8 & 3) != 0)
+    while (free % 8 == 7 || (View().U8(bits + free / 8) >> free % 8 & 3) != 0)
         ++free;
     PokeText(Data, free * Cluster, Noise(2 * Cluster, 9));
     Poke(Data, runs, 4, 0x0221 | free << 16);
+    const std::int64_t letter = Entry("docs/letter.txt").FileId;
+    // The bitmap's 64 bytes and its one cluster, and bytes that stop short of the file's bits.
+    ASSERT_EQ(View().U64(bitmap + 0x30), 64U);
+    ASSERT_EQ(View().U64(bitmap + 0x18), 0U);
+    ASSERT_GE(free, 8 * 4U);
+    const auto set = [=](std::size_t field, std::uint64_t value) {
+        return [=](NtfsEditor& ntfs) { Poke(ntfs.Data, bitmap + field, 8, value); };
+    };
+    const std::string unknown = FormatText(LngText(Msg::BitmapUnknown), 2, free, letter);
+    const std::string unchecked =
+        FormatText(LngText(Msg::NotHeldAgainstBitmap), LngText(Msg::BitmapUnreadable), letter);
     const struct {
         const char* Name;
+        std::function<void(NtfsEditor&)> Damage;
         std::optional<std::uint64_t> BadSector;
-        std::uint32_t Signature;
         const char* Job;
+        std::string Words;
     } rows[] = {
-        {"a bad sector", (VolumeStart + bitmap + free / 8) / 512, View().U32(NtfsEditor::RecordOf(6)), "Unread"},
-        {"a record that a checker marked", std::nullopt, 0x44414142, "Damage"},
+        {"a bad sector", [](NtfsEditor&) {}, (VolumeStart + bits + free / 8) / 512, "Unread", unknown},
+        {"a record that a checker marked", [&](NtfsEditor& ntfs) { PokeText(ntfs.Data, ntfs.RecordOf(6), "BAAD"); },
+         std::nullopt, "Damage", unchecked},
+        {"no bytes",
+         [&](NtfsEditor& ntfs) {
+             set(0x30, 0)(ntfs);
+             set(0x38, 0)(ntfs);
+         },
+         std::nullopt, "Damage", unchecked},
+        {"fewer bytes than the volume has clusters",
+         [&](NtfsEditor& ntfs) {
+             set(0x30, 4)(ntfs);
+             set(0x38, 4)(ntfs);
+         },
+         std::nullopt, "", unknown},
+        {"bytes past its initialized size", set(0x38, 4), std::nullopt, "", unknown},
+        {"a hole", [&](NtfsEditor& ntfs) { Poke(ntfs.Data, ntfs.RunsOf(bitmap), 3, 0x0101); }, std::nullopt, "Unread",
+         unknown},
+        // The first extent has the sizes but no clusters, and the next begins at the stream's second cluster.
+        {"a gap before its run",
+         [&](NtfsEditor& ntfs) {
+             const std::size_t next = ntfs.CopyAttribute(6, bitmap);
+             Poke(ntfs.Data, next + 0x10, 8, 1);
+             Poke(ntfs.Data, next + 0x18, 8, 1);
+             set(0x18, ~std::uint64_t{0})(ntfs);
+             Poke(ntfs.Data, ntfs.RunsOf(bitmap), 1, 0);
+         },
+         std::nullopt, "Unread", unknown},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.Name);
-        ASSERT_TRUE(OpenWith(NtfsEditor::RecordOf(6), 4, row.Signature));
+        NtfsEditor damaged(Data);
+        row.Damage(damaged);
+        ASSERT_TRUE(Open(damaged.Data));
         if (row.BadSector) {
             Disk().BadSectors = {*row.BadSector};
             ASSERT_TRUE(volumes.OpenVolume(0, true));
@@ -423,6 +469,7 @@ TEST_F(NtfsDamage, RunsThatCannotBeHeldAgainstTheBitmapAreReadAndNamed) {
         EXPECT_EQ(Kinds(found), row.Job);
         EXPECT_TRUE(SameBytes(ReadAlone("docs/letter.txt"), Noise(5000, 9)));
         EXPECT_EQ(Kinds(found), "Damage");
+        EXPECT_EQ(reports.Count(row.Words), 1) << testing::PrintToString(reports.Errors);
         EXPECT_TRUE(SameBytes(ReadAlone("readme.txt"), Prose(100)));
         EXPECT_EQ(Kinds(found), "");
         check.reset();
