@@ -675,6 +675,15 @@ TEST_F(NtfsDamage, ARecordWhoseAttributesBreakOffIsNamed) {
             << testing::PrintToString(reports.Errors);
         EXPECT_EQ(Read("readme.txt"), Prose(100));
     }
+
+    // What the record holds is still had, also past the place where its attributes break off.
+    const std::int64_t readme = Entry("readme.txt").FileId;
+    const std::size_t data = NtfsEditor::AttributeOf(readme, atData);
+    ASSERT_TRUE(OpenWith(data + 4, 4, View().U32(data + 4) + 0x100));
+    EXPECT_EQ(ReadAlone("readme.txt"), Prose(100));
+    EXPECT_EQ(Kinds(found), "Damage");
+    EXPECT_EQ(reports.Count(FormatText(LngText(Msg::AttributesBreakOff), readme, data - NtfsEditor::RecordOf(readme))),
+              1);
 }
 
 TEST_F(NtfsDamage, ATornRecordIsReadWithAnError) {

@@ -5,6 +5,12 @@
 #include <set>
 
 namespace partiscope {
+namespace {
+
+constexpr std::uint32_t EndMarker = 0xFFFFFFFF;
+constexpr std::size_t CommonHeader = 16;
+
+} // namespace
 
 bool ApplyFixups(MutableBytes block) {
     // The stride is the same whatever the sector size.
@@ -73,16 +79,17 @@ std::optional<std::string> MftRecord::NameIn(std::int64_t folder, std::string_vi
 
 std::vector<Attribute> MftRecord::Find(const AttributeKey& key) const {
     std::vector<Attribute> found;
-    WalkAttributes([&](const Attribute& attribute) {
-        if (attribute.Is(key))
+    for (ByteView rest = View().From(View().U16(0x14)); rest.U32(0) != EndMarker; rest = rest.From(rest.U32(4))) {
+        const ByteView bytes = rest.Sub(0, rest.U32(4));
+        if (bytes.Size() < CommonHeader)
+            break;
+        if (const Attribute attribute(bytes); attribute.Is(key))
             found.push_back(attribute);
-    });
+    }
     return found;
 }
 
-std::optional<std::size_t> MftRecord::WalkAttributes(const std::function<void(const Attribute&)>& each) const {
-    constexpr std::uint32_t EndMarker = 0xFFFFFFFF;
-    constexpr std::size_t CommonHeader = 16;
+std::optional<std::size_t> MftRecord::AttributesBreakOff() const {
     // Every type that a volume can have is a multiple of 16, from the standard information to the logged stream.
     constexpr auto known = [](std::uint32_t type) { return type % 0x10 == 0 && type >= 0x10 && type <= 0x100; };
     const ByteView used = View().Clipped(0, View().U32(0x18));
@@ -93,7 +100,6 @@ std::optional<std::size_t> MftRecord::WalkAttributes(const std::function<void(co
         const std::uint32_t length = rest.U32(4);
         if (length < CommonHeader || !rest.Has(0, length) || !known(rest.U32(0)))
             return at;
-        each(Attribute(rest.Sub(0, length)));
         at += length;
     }
 }

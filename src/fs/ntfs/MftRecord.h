@@ -2,7 +2,6 @@
 
 #include "foundation/ByteView.h"
 
-#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -85,18 +84,15 @@ public:
     /// there; empty when it has none there.
     std::optional<std::string> NameIn(std::int64_t folder, std::string_view name) const;
 
-    /// Those before the end marker, or before the place where the attributes break off. They point into this record.
+    /// Those before the end marker, or before the first that does not fit. They point into this record, and are had
+    /// also where the attributes break off before them.
     std::vector<Attribute> Find(const AttributeKey& key) const;
     /// Where the attributes break off before their end marker, within the bytes that the record uses: at one that does
-    /// not fit, or at a type that no volume has, as where a sector of the record holds something else. Empty when they
-    /// end as they should.
-    std::optional<std::size_t> AttributesBreakOff() const {
-        return WalkAttributes([](const Attribute&) {});
-    }
+    /// not fit, or at a type that no volume has, as where a sector of the record holds something else or a length has
+    /// a bit turned. Empty when they end as they should.
+    std::optional<std::size_t> AttributesBreakOff() const;
 
 private:
-    /// Hands each attribute to `each` in order and says where they break off.
-    std::optional<std::size_t> WalkAttributes(const std::function<void(const Attribute&)>& each) const;
     ByteView View() const { return bytes_; }
     /// A reference without a sequence number means any.
     bool HasSequence(std::uint16_t sequence) const { return sequence == 0 || sequence == View().U16(0x10); }
