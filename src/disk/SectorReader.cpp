@@ -29,20 +29,25 @@ std::uint64_t TDskIO::ReadableBytes() const {
 }
 
 bool TDskIO::InRange(MutableBytes buffer, std::uint64_t offset) const {
-    return offset < ReadableBytes() && buffer.size() <= length_ - offset;
+    return offset <= length_ && buffer.size() <= length_ - offset;
 }
 
 std::error_code TDskIO::ReadOnce(MutableBytes buffer, std::uint64_t offset) {
     if (buffer.empty())
         return {};
-    return InRange(buffer, offset) ? ReadRaw(*source_, start_ + offset, buffer) : SectorNotFound();
+    return InRange(buffer, offset) && offset < ReadableBytes() ? ReadRaw(*source_, start_ + offset, buffer)
+                                                               : SectorNotFound();
 }
 
 std::error_code TDskIO::ReadBytes(MutableBytes buffer, std::uint64_t offset, Findings& found) {
-    const auto error = ReadOnce(buffer, offset);
-    if (!error || !InRange(buffer, offset))
-        return error;
-    Retry(buffer, offset, error, found);
+    if (!InRange(buffer, offset))
+        return buffer.empty() ? std::error_code() : SectorNotFound();
+    // Nothing past the source's end is there to be tried.
+    const std::size_t had = std::min<std::uint64_t>(buffer.size(), ReadableBytes() - std::min(ReadableBytes(), offset));
+    if (const auto error = ReadOnce(buffer.first(had), offset))
+        Retry(buffer.first(had), offset, error, found);
+    if (had < buffer.size())
+        ReportSourceEnd(buffer, offset, had, found);
     return {};
 }
 
@@ -61,11 +66,18 @@ void TDskIO::Retry(MutableBytes buffer, std::uint64_t offset, std::error_code fi
         },
         count);
     // The range was checked against the source's size, which a file may still lose.
-    if (count < buffer.size()) {
-        std::ranges::fill(buffer.subspan(count), 0);
-        found.Add(Findings::Unread, rmIO, ErrorCode::Read, SectorNotFound(),
-                  FormatText("Sector: %d", (first + count) / diskSectorSize_));
-    }
+    if (count < buffer.size())
+        ReportSourceEnd(buffer, offset, count, found);
+}
+
+void TDskIO::ReportSourceEnd(MutableBytes buffer, std::uint64_t offset, std::size_t had, Findings& found) const {
+    std::ranges::fill(buffer.subspan(had), 0);
+    const std::uint64_t first = (start_ + offset) / diskSectorSize_;
+    const std::uint64_t end = UnitsFor(start_ + offset + buffer.size(), diskSectorSize_);
+    // A read may also begin past the end.
+    const std::uint64_t ends = (start_ + std::min<std::uint64_t>(offset + had, ReadableBytes())) / diskSectorSize_;
+    found.Add(Findings::Unread, rmIO, ErrorCode::Read, {},
+              FormatText(LngText(Msg::SourceEndsAt), ends, end - std::max(first, ends), end - first));
 }
 
 } // namespace partiscope

@@ -19,10 +19,13 @@ public:
     std::uint32_t ClusterSize() const { return clusterSize_; }
     /// How much of the range the source really has. Sizes that a volume claims are checked against this.
     std::uint64_t ReadableBytes() const;
+    /// How far the range goes, whatever the source has of it.
+    std::uint64_t RangeBytes() const { return length_; }
 
     /// Fills the buffer from a byte offset. A failed read is repeated sector by sector, in the disk's own sectors,
-    /// and each that stays bad becomes zeros and a finding. Only a read that leaves the range, or that begins past the
-    /// source's end, fails, without a finding.
+    /// and each that stays bad becomes zeros and a finding. What the range has past the source's end, as where an
+    /// image was cut short, is zeros too, and a finding says where the source ends. Only a read that leaves the range
+    /// fails, without a finding.
     [[nodiscard]] std::error_code ReadBytes(MutableBytes buffer, std::uint64_t offset, Findings& found);
     [[nodiscard]] std::error_code ReadSectors(MutableBytes buffer, std::uint64_t firstSector, Findings& found) {
         return ReadBytes(buffer, firstSector * sectorSize_, found);
@@ -33,6 +36,8 @@ public:
 private:
     bool InRange(MutableBytes buffer, std::uint64_t offset) const;
     void Retry(MutableBytes buffer, std::uint64_t offset, std::error_code firstError, Findings& found);
+    /// Zeros stand for the part of the buffer from `had` bytes on.
+    void ReportSourceEnd(MutableBytes buffer, std::uint64_t offset, std::size_t had, Findings& found) const;
 
     Drives* drives_ = nullptr;
     std::unique_ptr<host::Source> source_;

@@ -6,7 +6,7 @@
 namespace partiscope {
 namespace {
 
-constexpr std::array<const char*, 191> BuiltInMessages = {
+constexpr std::array<const char*, 193> BuiltInMessages = {
     /*   0 */ "Unknown file system: %d",
     /*   1 */ "Floppy Disk Drive",
     /*   2 */ "Physical disk: %d",
@@ -205,6 +205,8 @@ constexpr std::array<const char*, 191> BuiltInMessages = {
     /* 189 */
     "Record %d has sequence number %d, where the attribute list says %d, and goes on where the others end. File: %d",
     /* 190 */ "An index key in the space of short names has a long name.",
+    /* 191 */ "The runs of record %d do not map its VCNs %d to %d",
+    /* 192 */ "Record %d holds neither an attribute nor its end at byte %d",
 };
 
 constexpr std::array<const char*, 45> BuiltInErrors = {

@@ -171,6 +171,8 @@ enum class Msg {
     FatReadOnShared = 188,
     ExtensionSequence = 189,
     IndexLongAlias = 190,
+    RunsDoNotMap = 191,
+    AttributesBreakOff = 192,
 };
 
 enum class ErrorCode {

@@ -1,5 +1,6 @@
 #include "disk/SectorReader.h"
 
+#include "foundation/Format.h"
 #include "support/VolumeBench.h"
 
 namespace partiscope {
@@ -76,6 +77,33 @@ TEST_P(SectorReader, ASourceThatEndsWhileItIsReadGivesZerosThatAreNamed) {
     EXPECT_TRUE(found.Saw(Findings::Unread));
     EXPECT_TRUE(
         SameBytes(ByteView(buffer).Text(), content.substr(10 * sector, 2 * sector) + std::string(2 * sector, '\0')));
+}
+
+// As an image of a disk that a copy did not take to its end: the range goes on where the source does not. A disk that
+// keeps its size has bad sectors there instead.
+TEST_P(SectorReader, ASourceThatEndsInsideTheRangeGivesZerosFromThereOn) {
+    disk.Data.resize(25 * std::size_t{sector});
+    const bool keepsItsSize = reader.ReadableBytes() == 20 * std::uint64_t{sector};
+    const std::tuple<const char*, std::uint64_t, std::size_t, std::size_t> rows[] = {
+        {"across the end", 10, 7, 5},
+        {"past the end", 17, 2, 0},
+    };
+    for (const auto& [name, first, count, had] : rows) {
+        SCOPED_TRACE(name);
+        reports.Clear();
+        const std::string expected =
+            content.substr((10 + first) * sector, had * sector) + std::string((count - had) * sector, '\0');
+        EXPECT_TRUE(SameBytes(Read(first * sector, count * sector).value_or("failed"), expected));
+        std::vector<std::string> lines;
+        for (std::size_t bad = 10 + first + had; bad < 10 + first + count; ++bad)
+            lines.push_back(FormatText("Sector: %d", bad));
+        if (!keepsItsSize)
+            lines = {FormatText(LngText(Msg::SourceEndsAt), 25, count - had, count)};
+        ASSERT_EQ(reports.Errors.size(), lines.size());
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            EXPECT_THAT(reports.Errors[i], EndsWith(lines[i]));
+    }
+    EXPECT_EQ(Read(20 * sector - 1, 2), std::nullopt);
 }
 
 INSTANTIATE_TEST_SUITE_P(On, SectorReader,

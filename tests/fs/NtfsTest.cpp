@@ -157,31 +157,33 @@ TEST_F(NtfsDamage, ADamagedRecordGivesNoForeignBytesAndSparesOtherFiles) {
     Load("ntfs");
     const std::size_t record = RecordOf("docs/letter.txt");
     const std::size_t data = AttributeOf("docs/letter.txt", atData);
+    const std::int64_t letter = Entry("docs/letter.txt").FileId;
+    const std::size_t first = View().U16(record + 0x14);
+    const std::string unmapped = FormatText(LngText(Msg::RunsDoNotMap), letter, 0, 1);
+    const auto brokenAt = [&](std::size_t at) { return FormatText(LngText(Msg::AttributesBreakOff), letter, at); };
     const struct {
         const char* Name;
         std::size_t Offset, Width;
         std::uint64_t Value;
-        std::optional<ErrorCode> Report;
+        std::string Report;
     } rows[] = {
-        {"no signature", record, 4, 0, ErrorCode::NotFileRecord},
-        {"a free record", record + 0x16, 2, 0, ErrorCode::RecordAbsent},
-        {"a record that was used again", record + 0x10, 2, 9, ErrorCode::RecordAbsent},
-        {"attributes outside the record", record + 0x14, 2, 0xFFF0, std::nullopt},
-        {"an attribute of no length", record + View().U16(record + 0x14) + 4, 4, 0, std::nullopt},
-        {"an attribute longer than the record", data + 4, 4, 0xFFFFFFF0, std::nullopt},
-        {"runs outside the attribute", data + 0x20, 2, 0xFFFF, ErrorCode::ClusterList},
-        {"a run with fields of 15 bytes", RunsOf(data), 1, 0xFF, ErrorCode::ClusterList},
-        {"a run before the volume", RunsOf(data), 4, 0x80000221, ErrorCode::ClusterList},
-        {"an impossible size", data + 0x30, 8, ~std::uint64_t{0}, ErrorCode::ClusterList},
+        {"no signature", record, 4, 0, ErrorText(ErrorCode::NotFileRecord)},
+        {"a free record", record + 0x16, 2, 0, ErrorText(ErrorCode::RecordAbsent)},
+        {"a record that was used again", record + 0x10, 2, 9, ErrorText(ErrorCode::RecordAbsent)},
+        {"attributes outside the record", record + 0x14, 2, 0xFFF0, brokenAt(0xFFF0)},
+        {"an attribute of no length", record + first + 4, 4, 0, brokenAt(first)},
+        {"an attribute longer than the record", data + 4, 4, 0xFFFFFFF0, brokenAt(data - record)},
+        {"an attribute of no type that a volume has", data, 4, 0xD1EE1ED4, brokenAt(data - record)},
+        {"runs outside the attribute", data + 0x20, 2, 0xFFFF, unmapped},
+        {"a run with fields of 15 bytes", RunsOf(data), 1, 0xFF, unmapped},
+        {"a run before the volume", RunsOf(data), 4, 0x80000221, unmapped},
+        {"an impossible size", data + 0x30, 8, ~std::uint64_t{0}, ErrorText(ErrorCode::ClusterList)},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.Name);
         ASSERT_TRUE(OpenWith(row.Offset, row.Width, row.Value));
         EXPECT_TRUE(SameBytes(Read("docs/letter.txt"), ""));
-        // A file that merely does not open is reported by whoever wanted it.
-        if (row.Report) {
-            EXPECT_EQ(reports.Count(*row.Report), 1);
-        }
+        EXPECT_EQ(reports.Count(row.Report), 1) << testing::PrintToString(reports.Errors);
         EXPECT_TRUE(SameBytes(Read("docs/photo.bin"), Noise(70001)));
     }
 }
@@ -286,28 +288,44 @@ TEST_F(NtfsDamage, ARunMustHaveClustersInUseWithinTheVolume) {
     // What a bitmap that lags behind the records has free may hold the file.
     PokeText(Data, free * Cluster, Noise(2 * Cluster, 9));
     const std::uint64_t last = View().U64(0x28) / (Cluster / 512) - 1;
+    const std::int64_t letter = Entry("docs/letter.txt").FileId;
     const struct {
         const char* Name;
         std::uint64_t Run;
         std::string Content;
         const char* Kinds;
-        int Reports;
+        /// The line of each check that fails.
+        std::vector<std::string> Words;
     } rows[] = {
         // One byte of length, then the first cluster.
-        {"free clusters", 0x0221 | free << 16, Noise(5000, 9), "Damage", 1},
-        {"clusters past the volume", 0x7FFF0221, Zeros(5000), "Unread", 1},
-        // The last cluster is free as well.
-        {"clusters across the end of the volume", 0x0231 | last << 16,
-         std::string(View().Sub(last * Cluster, Cluster).Text()) + Zeros(5000 - Cluster), "Unread Damage", 2},
-        // No cluster at all: a hole in a stream that may have none.
-        {"a hole", 0x0201 | free << 16, Zeros(5000), "Damage", 1},
+        {"free clusters",
+         0x0221 | free << 16,
+         Noise(5000, 9),
+         "Damage",
+         {FormatText(LngText(Msg::BitmapHasFree), 2, free, letter)}},
+        {"clusters past the volume",
+         0x7FFF0221,
+         Zeros(5000),
+         "Unread",
+         {FormatText(LngText(Msg::PastVolumeEnd), 0x7FFF, letter)}},
+        // The last cluster is free as well. What lies past the volume begins where the volume ends.
+        {"clusters across the end of the volume",
+         0x0231 | last << 16,
+         std::string(View().Sub(last * Cluster, Cluster).Text()) + Zeros(5000 - Cluster),
+         "Unread Damage",
+         {FormatText(LngText(Msg::PastVolumeEnd), last + 1, letter),
+          FormatText(LngText(Msg::BitmapHasFree), 1, last, letter)}},
+        // No cluster at all: a hole in a stream that may have none, whose zeros the reader put in.
+        {"a hole", 0x0201, Zeros(5000), "Unread", {FormatText(LngText(Msg::HoleNotSparse), 0, letter)}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.Name);
         ASSERT_TRUE(OpenWith(runs, 6, row.Run));
         EXPECT_TRUE(SameBytes(ReadAlone("docs/letter.txt"), row.Content));
         EXPECT_EQ(Kinds(found), row.Kinds);
-        EXPECT_EQ(reports.Count(ErrorCode::ClusterList), row.Reports);
+        EXPECT_EQ(reports.Count(ErrorCode::ClusterList), std::ssize(row.Words));
+        for (const std::string& words : row.Words)
+            EXPECT_EQ(reports.Count(words), 1) << words << testing::PrintToString(reports.Errors);
         EXPECT_TRUE(SameBytes(Read("docs/photo.bin"), Noise(70001)));
     }
 
@@ -319,6 +337,48 @@ TEST_F(NtfsDamage, ARunMustHaveClustersInUseWithinTheVolume) {
     EXPECT_TRUE(
         SameBytes(ReadAlone("docs/photo.bin"), Noise(70001).substr(0, 3 * Cluster) + Zeros(70001 - 3 * Cluster)));
     EXPECT_EQ(Kinds(found), "Unread");
+}
+
+// A copy of a disk that stopped early has less than its volume. What it still has is the volume's.
+TEST_F(NtfsDamage, AnImageThatEndsInsideTheVolumeGivesWhatItHasAndSaysThatItEnds) {
+    Load("ntfs");
+    // The file's two clusters are the last of the volume, and it has 904 bytes in the second. They are free.
+    const std::uint64_t first = View().U64(0x28) / (Cluster / 512) - 2;
+    const std::size_t bitmap = ContentOf(NtfsEditor::AttributeOf(6, atData));
+    ASSERT_EQ(View().U8(bitmap + first / 8) >> first % 8 & 3, 0);
+    Poke(Data, RunsOf(AttributeOf("docs/letter.txt", atData)), 4, 0x0221 | first << 16);
+    PokeText(Data, first * Cluster, Prose(5000));
+    const std::uint64_t sector = (VolumeStart + first * Cluster) / 512;
+    const struct {
+        const char* Name;
+        std::size_t Cut;
+        bool InUse;
+        std::string Content;
+        /// The sector where the source ends, and how many of the file's 10 sectors are not there.
+        std::optional<std::pair<std::uint64_t, int>> Lost;
+    } rows[] = {
+        {"after the last of its bytes", first * Cluster + Cluster + KiB, true, Prose(5000), std::nullopt},
+        {"among the bytes of its last cluster", first * Cluster + Cluster + 512, true,
+         Prose(Cluster + 512) + Zeros(392), std::pair(sector + 9, 1)},
+        // What lies past the end is held against no bitmap, though the part that the image has gives its bits.
+        {"before it", (first - 4) * Cluster, false, Zeros(5000), std::pair(sector - 32, 10)},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        Bytes damaged = Data;
+        if (row.InUse)
+            Poke(damaged, bitmap + first / 8, 1, View().U8(bitmap + first / 8) | 3U << first % 8);
+        ASSERT_TRUE(Open(std::move(damaged)));
+        Disk().Data.resize(VolumeStart + row.Cut);
+        ASSERT_TRUE(volumes.OpenVolume(0, true));
+        EXPECT_TRUE(SameBytes(ReadAlone("docs/letter.txt"), row.Content));
+        EXPECT_EQ(Kinds(found), row.Lost ? "Unread" : "");
+        if (row.Lost) {
+            EXPECT_EQ(reports.Count(FormatText(LngText(Msg::SourceEndsAt), row.Lost->first, row.Lost->second, 10)), 1)
+                << testing::PrintToString(reports.Errors);
+        }
+        EXPECT_TRUE(SameBytes(Read("docs/photo.bin"), Noise(70001)));
+    }
 }
 
 // A bitmap that was not written back before a crash, or that has a bit turned, has clusters free that are in use.
@@ -338,28 +398,70 @@ TEST_F(NtfsDamage, ClustersThatTheBitmapHasFreeAreReadAndNamed) {
     }
 }
 
-// Zeros where the bitmap was are no word of it, and a check that cannot be made is no check passed.
+// Zeros where the bitmap was are no word of it, and a check that cannot be made is no check passed. A bitmap that does
+// not have the bits of a file's clusters says nothing of them.
 TEST_F(NtfsDamage, RunsThatCannotBeHeldAgainstTheBitmapAreReadAndNamed) {
     Load("ntfs");
-    const std::size_t bitmap = ContentOf(NtfsEditor::AttributeOf(6, atData));
+    const std::size_t bitmap = NtfsEditor::AttributeOf(6, atData);
+    const std::size_t bits = ContentOf(bitmap);
     const std::size_t runs = RunsOf(AttributeOf("docs/letter.txt", atData));
     std::uint64_t free = 0;
-    while (free % 8 == 7 || (View().U8(bitmap + free / 8) >> free % 8 & 3) != 0)
+    while (free % 8 == 7 || (View().U8(bits + free / 8) >> free % 8 & 3) != 0)
         ++free;
     PokeText(Data, free * Cluster, Noise(2 * Cluster, 9));
     Poke(Data, runs, 4, 0x0221 | free << 16);
+    const std::int64_t letter = Entry("docs/letter.txt").FileId;
+    // The bitmap's 64 bytes and its one cluster, and bytes that stop short of the file's bits.
+    ASSERT_EQ(View().U64(bitmap + 0x30), 64U);
+    ASSERT_EQ(View().U64(bitmap + 0x18), 0U);
+    ASSERT_GE(free, 8 * 4U);
+    const auto set = [=](std::size_t field, std::uint64_t value) {
+        return [=](NtfsEditor& ntfs) { Poke(ntfs.Data, bitmap + field, 8, value); };
+    };
+    const std::string unknown = FormatText(LngText(Msg::BitmapUnknown), 2, free, letter);
+    const std::string unchecked =
+        FormatText(LngText(Msg::NotHeldAgainstBitmap), LngText(Msg::BitmapUnreadable), letter);
     const struct {
         const char* Name;
+        std::function<void(NtfsEditor&)> Damage;
         std::optional<std::uint64_t> BadSector;
-        std::uint32_t Signature;
         const char* Job;
+        std::string Words;
     } rows[] = {
-        {"a bad sector", (VolumeStart + bitmap + free / 8) / 512, View().U32(NtfsEditor::RecordOf(6)), "Unread"},
-        {"a record that a checker marked", std::nullopt, 0x44414142, "Damage"},
+        {"a bad sector", [](NtfsEditor&) {}, (VolumeStart + bits + free / 8) / 512, "Unread", unknown},
+        {"a record that a checker marked", [&](NtfsEditor& ntfs) { PokeText(ntfs.Data, ntfs.RecordOf(6), "BAAD"); },
+         std::nullopt, "Damage", unchecked},
+        {"no bytes",
+         [&](NtfsEditor& ntfs) {
+             set(0x30, 0)(ntfs);
+             set(0x38, 0)(ntfs);
+         },
+         std::nullopt, "Damage", unchecked},
+        {"fewer bytes than the volume has clusters",
+         [&](NtfsEditor& ntfs) {
+             set(0x30, 4)(ntfs);
+             set(0x38, 4)(ntfs);
+         },
+         std::nullopt, "", unknown},
+        {"bytes past its initialized size", set(0x38, 4), std::nullopt, "", unknown},
+        {"a hole", [&](NtfsEditor& ntfs) { Poke(ntfs.Data, ntfs.RunsOf(bitmap), 3, 0x0101); }, std::nullopt, "Unread",
+         unknown},
+        // The first extent has the sizes but no clusters, and the next begins at the stream's second cluster.
+        {"a gap before its run",
+         [&](NtfsEditor& ntfs) {
+             const std::size_t next = ntfs.CopyAttribute(6, bitmap);
+             Poke(ntfs.Data, next + 0x10, 8, 1);
+             Poke(ntfs.Data, next + 0x18, 8, 1);
+             set(0x18, ~std::uint64_t{0})(ntfs);
+             Poke(ntfs.Data, ntfs.RunsOf(bitmap), 1, 0);
+         },
+         std::nullopt, "Unread", unknown},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.Name);
-        ASSERT_TRUE(OpenWith(NtfsEditor::RecordOf(6), 4, row.Signature));
+        NtfsEditor damaged(Data);
+        row.Damage(damaged);
+        ASSERT_TRUE(Open(damaged.Data));
         if (row.BadSector) {
             Disk().BadSectors = {*row.BadSector};
             ASSERT_TRUE(volumes.OpenVolume(0, true));
@@ -369,6 +471,7 @@ TEST_F(NtfsDamage, RunsThatCannotBeHeldAgainstTheBitmapAreReadAndNamed) {
         EXPECT_EQ(Kinds(found), row.Job);
         EXPECT_TRUE(SameBytes(ReadAlone("docs/letter.txt"), Noise(5000, 9)));
         EXPECT_EQ(Kinds(found), "Damage");
+        EXPECT_EQ(reports.Count(row.Words), 1) << testing::PrintToString(reports.Errors);
         EXPECT_TRUE(SameBytes(ReadAlone("readme.txt"), Prose(100)));
         EXPECT_EQ(Kinds(found), "");
         check.reset();
@@ -592,6 +695,103 @@ TEST_F(NtfsDamage, AFurtherRecordThatIsLostCostsOnlyTheNamesThatItHeld) {
     EXPECT_EQ(named, 1U);
 }
 
+// Each further record maps its own range of the file's clusters, from its first VCN on. Pairs that do not end with the
+// range have a field with a bit turned.
+TEST_F(NtfsDamage, AFurtherRecordWhoseRunsDoNotMapItsRangeIsNamed) {
+    Load("ntfs-features");
+    const std::int64_t number = Entry("sparse/many runs.bin").FileId + 2;
+    const std::size_t record = NtfsEditor::RecordOf(number);
+    const std::size_t data = NtfsEditor::AttributeOf(number, atData);
+    const std::uint64_t firstVcn = View().U64(data + 0x10);
+    const std::uint64_t lastVcn = View().U64(data + 0x18);
+    // Each of its pairs maps one cluster, of data or of a hole.
+    Bytes fixed(View().Sub(record, KiB).Span().begin(), View().Sub(record, KiB).Span().end());
+    ASSERT_TRUE(ApplyFixups(fixed));
+    std::size_t last = RunsOf(data) - record;
+    for (std::size_t next = last; fixed[next] != 0; next += 1 + (fixed[next] & 0x0F) + (fixed[next] >> 4))
+        last = next;
+    ASSERT_EQ(fixed[last] & 0x0F, 1);
+    ASSERT_LT((last + 1) % 512, 510);
+    std::string many;
+    for (int n = 0; n < 400; ++n)
+        many.append(Cluster, '\0').append(Cluster, static_cast<char>(n % 255 + 1));
+    const auto zeroedFrom = [&](std::uint64_t vcn) {
+        return many.substr(0, vcn * Cluster) + Zeros((lastVcn + 1 - vcn) * Cluster) +
+               many.substr((lastVcn + 1) * Cluster);
+    };
+    const std::size_t first = RunsOf(data);
+    const struct {
+        const char* Name;
+        std::size_t Offset;
+        std::uint8_t Value;
+        /// Empty where the runs after the turned field are out of place.
+        std::optional<std::string> Content;
+        const char* Kinds;
+    } rows[] = {
+        {"pairs that go on past its range", first + 1, 2, std::nullopt, "Damage"},
+        {"a run that goes past its range", record + last + 1, 2, zeroedFrom(lastVcn), "Unread Damage"},
+        {"pairs that end before its range does", record + last, 0, zeroedFrom(lastVcn), "Unread Damage"},
+        {"a run's offset field of nine bytes", first + 6, 0x91, zeroedFrom(firstVcn + 2), "Unread Damage"},
+    };
+    ASSERT_EQ(View().U8(first + 6), 0x11);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        ASSERT_TRUE(OpenWith(row.Offset, 1, row.Value));
+        const std::string content = ReadAlone("sparse/many runs.bin");
+        EXPECT_TRUE(SameBytes(content.substr(0, firstVcn * Cluster), many.substr(0, firstVcn * Cluster)));
+        if (row.Content) {
+            EXPECT_TRUE(SameBytes(content, *row.Content));
+        }
+        EXPECT_EQ(Kinds(found), row.Kinds);
+        EXPECT_EQ(reports.Count(FormatText(LngText(Msg::RunsDoNotMap), number, firstVcn, lastVcn)), 1)
+            << testing::PrintToString(reports.Errors);
+    }
+}
+
+// The update sequence holds a record's sectors together only where they were written apart. A sector of the record
+// that holds another's bytes, whose check word agrees, shows itself where the attributes run on into it.
+TEST_F(NtfsDamage, ARecordWhoseAttributesBreakOffIsNamed) {
+    Load("ntfs");
+    const std::int64_t docs = Entry("docs").FileId;
+    const std::size_t record = NtfsEditor::RecordOf(docs);
+    const std::size_t end = NtfsEditor::AttributeOf(docs, 0xFFFFFFFF) - record;
+    ASSERT_GT(end, 512U);
+    const std::size_t notes = NtfsEditor::RecordOf(Entry("docs/notes").FileId);
+    const std::string checkWord(View().Sub(record + 510, 2).Text());
+    const struct {
+        const char* Name;
+        std::vector<std::pair<std::size_t, std::string>> Writes;
+    } rows[] = {
+        {"its second sector repeats its first", {{record + 512, std::string(View().Sub(record, 512).Text())}}},
+        {"the second sector of another record",
+         {{record + 512, std::string(View().Sub(notes + 512, 512).Text())}, {record + 1022, checkWord}}},
+        {"bytes in use that end where the end marker begins",
+         {{record + 0x18, {static_cast<char>(end % 256), static_cast<char>(end / 256)}}}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        Bytes damaged = Data;
+        for (const auto& [at, bytes] : row.Writes)
+            PokeText(damaged, at, bytes);
+        ASSERT_TRUE(Open(std::move(damaged)));
+        found = Findings();
+        Names("docs");
+        EXPECT_EQ(Kinds(found), "Damage");
+        EXPECT_EQ(reports.Count(FormatText(LngText(Msg::AttributesBreakOff), docs, end)), 1)
+            << testing::PrintToString(reports.Errors);
+        EXPECT_EQ(Read("readme.txt"), Prose(100));
+    }
+
+    // What the record holds is still had, also past the place where its attributes break off.
+    const std::int64_t readme = Entry("readme.txt").FileId;
+    const std::size_t data = NtfsEditor::AttributeOf(readme, atData);
+    ASSERT_TRUE(OpenWith(data + 4, 4, View().U32(data + 4) + 0x100));
+    EXPECT_EQ(ReadAlone("readme.txt"), Prose(100));
+    EXPECT_EQ(Kinds(found), "Damage");
+    EXPECT_EQ(reports.Count(FormatText(LngText(Msg::AttributesBreakOff), readme, data - NtfsEditor::RecordOf(readme))),
+              1);
+}
+
 TEST_F(NtfsDamage, ATornRecordIsReadWithAnError) {
     Load("ntfs");
     ASSERT_TRUE(OpenWith(RecordOf("readme.txt") + 1022, 2, 0xBAD));
@@ -782,6 +982,8 @@ TEST_F(NtfsDamage, AUnitMayEndEarlyUnlessWholeClustersStayUnread) {
         {"a zeroed later header", 2, chunkThen(100, ""), false},
         {"a zeroed header that begins a cluster", 2, chunkThen(Cluster, Noise(3000)), false},
         {"a header without its signature", 2, chunkThen(100, "").substr(0, 100) + "\x05\x80" + Noise(3000), false},
+        // Its last two bytes would lie in the next cluster, which the unit does not have.
+        {"a chunk cut off by the end of its clusters", 1, "\xFF\x3F" + std::string(Cluster - 2, 'a'), false},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.Name);
@@ -798,12 +1000,38 @@ TEST_F(NtfsDamage, AUnitMayEndEarlyUnlessWholeClustersStayUnread) {
 
 TEST_F(NtfsDamage, ADamagedUnitIsReportedAndTheOthersAreRight) {
     Load("ntfs-features");
-    // The chunk now begins with a reference to what lies before it.
-    ASSERT_TRUE(OpenWith(ContentOf(AttributeOf("packed/long.txt", atData)) + 2, 1, 0xFF));
-    const std::string content = ReadAlone("packed/long.txt");
-    EXPECT_TRUE(SameBytes(content.substr(4096), Prose(600 * KiB + 17).substr(4096)));
-    EXPECT_THAT(reports.Errors, testing::ElementsAre(ErrorText(ErrorCode::Decompression)));
-    EXPECT_EQ(Kinds(found), "Damage Doubt");
+    const std::size_t unit = ContentOf(AttributeOf("packed/long.txt", atData));
+    const std::string plain = Prose(600 * KiB + 17);
+    ASSERT_EQ(View().U8(unit + 1) >> 4, 0xB);
+    const struct {
+        const char* Name;
+        std::size_t Offset;
+        std::uint8_t Value;
+        /// Every byte from here on is right, and those before it are these where they are known.
+        std::size_t RightFrom;
+        std::optional<std::string> Before;
+        const char* Kinds;
+        std::string Error;
+    } rows[] = {
+        // The chunk now begins with a reference to what lies before it.
+        {"a reference before the start", unit + 2, 0xFF, 4096, std::nullopt, "Damage Doubt",
+         ErrorText(ErrorCode::Decompression)},
+        // Its length is that of its packed bytes, so where the next chunk begins is not known.
+        {"a packed chunk that says that it is stored", unit + 1, static_cast<std::uint8_t>(View().U8(unit + 1) & 0x7F),
+         Unit, Zeros(Unit), "Unread",
+         ErrorText(ErrorCode::Decompression) + "  " + FormatText("Offset: %d  Size %d", 0, Unit)},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        ASSERT_TRUE(OpenWith(row.Offset, 1, row.Value));
+        const std::string content = ReadAlone("packed/long.txt");
+        EXPECT_TRUE(SameBytes(content.substr(row.RightFrom), plain.substr(row.RightFrom)));
+        if (row.Before) {
+            EXPECT_TRUE(SameBytes(content.substr(0, row.RightFrom), *row.Before));
+        }
+        EXPECT_EQ(Kinds(found), row.Kinds);
+        EXPECT_THAT(reports.Errors, testing::ElementsAre(row.Error));
+    }
 }
 
 TEST_F(NtfsDamage, ABadSectorGivesZerosAndEveryOtherByteRight) {

@@ -49,7 +49,16 @@ public:
         Poke(Data, at + 0x10, 4, value.size());
         Poke(Data, at + 0x14, 2, valueAt);
         PokeText(Data, at + valueAt, value);
-        Poke(Data, at + length, 4, 0xFFFFFFFF);
+        EndAttributes(file, at + length);
+    }
+    /// Appends a copy of one of the record's attributes, and returns its place. It must not reach the end of the
+    /// record's first sector.
+    std::size_t CopyAttribute(std::int64_t file, std::size_t attribute) {
+        const std::size_t at = AttributeOf(file, 0xFFFFFFFF);
+        const std::string bytes(View().Sub(attribute, View().U32(attribute + 4)).Text());
+        PokeText(Data, at, bytes);
+        EndAttributes(file, at + bytes.size());
+        return at;
     }
     /// For a file of one short run.
     void MakeOneHole(std::int64_t file) {
@@ -59,6 +68,14 @@ public:
     }
 
     ByteView View() const { return Data; }
+
+    /// Puts the end marker there, and counts the bytes up to it as used.
+    void EndAttributes(std::int64_t file, std::size_t at) {
+        Poke(Data, at, 4, 0xFFFFFFFF);
+        // The four bytes after the marker are used too.
+        const std::size_t record = RecordOf(file);
+        Poke(Data, record + 0x18, 4, at + 8 - record);
+    }
 
     Bytes Data;
 };

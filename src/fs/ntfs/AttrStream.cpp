@@ -9,43 +9,54 @@ namespace {
 /// No offset is allowed past this, so that sums of two cannot wrap.
 constexpr std::uint64_t MaxBytes = std::uint64_t{1} << 62;
 
-/// Empty when the pairs do not add up to the extent's range of clusters.
-std::optional<std::vector<TRunRecord>> DecodeMappingPairs(const Attribute& extent, std::uint32_t clusterBytes) {
+/// The runs of an extent, as far as its pairs map its range of clusters.
+struct MappedRuns {
+    std::vector<TRunRecord> Runs;
+    /// Whether the pairs map the range exactly, and end there.
+    bool Whole = false;
+};
+
+/// Empty when the extent's range or sizes are impossible.
+std::optional<MappedRuns> DecodeMappingPairs(const Attribute& extent, std::uint32_t clusterBytes) {
     const std::uint64_t maxClusters = MaxBytes / clusterBytes;
     // An extent without clusters has -1 as its last VCN.
     const std::uint64_t endVcn = extent.LastVcn() + 1;
     if (!extent.HoldsItsHeader() || endVcn > maxClusters || extent.FirstVcn() > endVcn || extent.DataSize() > MaxBytes)
         return std::nullopt;
 
-    std::vector<TRunRecord> runs;
+    MappedRuns mapped;
     ByteView pairs = extent.MappingPairs();
+    std::uint64_t vcn = extent.FirstVcn();
     std::uint64_t lcn = 0;
-    for (std::uint64_t vcn = extent.FirstVcn(); vcn < endVcn;) {
+    while (vcn < endVcn) {
         const std::size_t lengthBytes = pairs.U8(0) & 0x0FU;
         const std::size_t offsetBytes = pairs.U8(0) >> 4U;
-        if (lengthBytes > 8 || offsetBytes > 8 || !pairs.Has(1, lengthBytes + offsetBytes))
-            return std::nullopt;
-        const std::uint64_t length = pairs.Unsigned(1, lengthBytes);
+        const bool fields = lengthBytes <= 8 && offsetBytes <= 8 && pairs.Has(1, lengthBytes + offsetBytes);
+        const std::uint64_t length = fields ? pairs.Unsigned(1, lengthBytes) : 0;
         if (length == 0 || length > endVcn - vcn)
-            return std::nullopt;
-
-        TRunRecord& run = runs.emplace_back(TRunRecord{vcn * clusterBytes, (vcn + length) * clusterBytes, {}});
+            break;
+        TRunRecord run{vcn * clusterBytes, (vcn + length) * clusterBytes, {}};
         if (offsetBytes != 0) {
             const std::uint64_t sign = std::uint64_t{1} << (8 * offsetBytes - 1);
             lcn += (pairs.Unsigned(1 + lengthBytes, offsetBytes) ^ sign) - sign;
             if (lcn > maxClusters)
-                return std::nullopt;
+                break;
             run.VolumeOffset = lcn * clusterBytes;
         }
+        mapped.Runs.push_back(run);
         vcn += length;
         pairs = pairs.From(1 + lengthBytes + offsetBytes);
     }
-    return runs;
+    // Pairs that end before the range does, or go on past it, have a field with a bit turned, and what follows that
+    // field is out of place.
+    mapped.Whole = vcn == endVcn && pairs.U8(0) == 0;
+    return mapped;
 }
 
 } // namespace
 
-void TAttrStream::DecodeAttribute(const Attribute& extent, std::uint32_t clusterBytes, Findings& found) {
+void TAttrStream::DecodeAttribute(const Attribute& extent, std::uint32_t clusterBytes, std::int64_t record,
+                                  Findings& found) {
     const bool first = extent.FirstVcn() == 0;
     if (first && exists_)
         return;
@@ -56,13 +67,19 @@ void TAttrStream::DecodeAttribute(const Attribute& extent, std::uint32_t cluster
             return;
         }
         resident_.emplace(extent.Value().Span().begin(), extent.Value().Span().end());
-    } else if (const auto runs = DecodeMappingPairs(extent, clusterBytes); !runs) {
+    } else if (const auto mapped = DecodeMappingPairs(extent, clusterBytes); !mapped) {
         found.Add(Findings::Damage, rmNTFS, ErrorCode::ClusterList, {});
         return;
-    } else if (!runs->empty()) {
-        const auto after = std::ranges::upper_bound(runs_, runs->front().StartOffset, {}, &TRunRecord::EndOffset);
-        if (after == runs_.end() || after->StartOffset >= runs->back().EndOffset)
-            runs_.insert(after, runs->begin(), runs->end());
+    } else {
+        // What the pairs map before they go wrong is still the stream's; the rest of the range is a gap.
+        if (!mapped->Whole)
+            found.Add(Findings::Damage, rmNTFS, ErrorCode::ClusterList, {},
+                      FormatText(LngText(Msg::RunsDoNotMap), record, extent.FirstVcn(), extent.LastVcn()));
+        if (const std::vector<TRunRecord>& runs = mapped->Runs; !runs.empty()) {
+            const auto after = std::ranges::upper_bound(runs_, runs.front().StartOffset, {}, &TRunRecord::EndOffset);
+            if (after == runs_.end() || after->StartOffset >= runs.back().EndOffset)
+                runs_.insert(after, runs.begin(), runs.end());
+        }
     }
 
     // A size with one bit turned would cut the file short, or give it bytes that are not its own.

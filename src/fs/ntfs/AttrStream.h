@@ -19,8 +19,9 @@ struct TRunRecord {
 /// Where the content of one attribute is, gathered from all its extents.
 class TAttrStream {
 public:
-    /// Extents may come in any order, and more than once. One that is damaged is reported and leaves a gap.
-    void DecodeAttribute(const Attribute& extent, std::uint32_t clusterBytes, Findings& found);
+    /// Extents may come in any order, and more than once. One that is damaged is reported, by the number of the record
+    /// that holds it, and leaves a gap.
+    void DecodeAttribute(const Attribute& extent, std::uint32_t clusterBytes, std::int64_t record, Findings& found);
 
     /// Whether the first extent, which has the sizes, was among them.
     bool Exists() const { return exists_; }

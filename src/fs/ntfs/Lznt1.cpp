@@ -46,6 +46,13 @@ bool LzntDecoder::LzntDecompressUnit(ByteView packed, MutableBytes plain) {
             break;
         }
         const std::size_t length = (header & LengthMask) + 1U;
+        // Only the last chunk is stored shorter than it unpacks. Elsewhere a turned bit has made a packed chunk of it,
+        // or has moved the next header: neither its bytes nor where the next chunk begins can be trusted.
+        const bool shortStored = (header & CompressedFlag) == 0 && length < ChunkBytes;
+        if (shortStored && packed.U16(2 + length) != 0 && done + ChunkBytes < plain.size()) {
+            cut_ = true;
+            break;
+        }
         const ByteView chunk = packed.Clipped(2, length);
         cut_ |= chunk.Size() < length;
 

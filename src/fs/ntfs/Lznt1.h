@@ -10,8 +10,9 @@ public:
     /// Fills all of `plain`, with zeros where `packed` gives nothing. False when the data is damaged; `plain` then
     /// holds what could be decoded.
     bool LzntDecompressUnit(ByteView packed, MutableBytes plain);
-    /// After a damaged unit: whether it stopped at a header that is no chunk's, or at a chunk that `packed` does not
-    /// hold whole, so that zeros stand for the rest of what the unit held.
+    /// After a damaged unit: whether it stopped at a header that is no chunk's, at a chunk that `packed` does not hold
+    /// whole, or at a stored chunk that is short but not the last, so that zeros stand for the rest of what the unit
+    /// held.
     bool Cut() const { return cut_; }
     /// What was left of `packed`, from the end mark on, when the last unit ended before `plain` was full.
     ByteView Unread() const { return unread_; }

@@ -5,6 +5,12 @@
 #include <set>
 
 namespace partiscope {
+namespace {
+
+constexpr std::uint32_t EndMarker = 0xFFFFFFFF;
+constexpr std::size_t CommonHeader = 16;
+
+} // namespace
 
 bool ApplyFixups(MutableBytes block) {
     // The stride is the same whatever the sector size.
@@ -72,8 +78,6 @@ std::optional<std::string> MftRecord::NameIn(std::int64_t folder, std::string_vi
 }
 
 std::vector<Attribute> MftRecord::Find(const AttributeKey& key) const {
-    constexpr std::uint32_t EndMarker = 0xFFFFFFFF;
-    constexpr std::size_t CommonHeader = 16;
     std::vector<Attribute> found;
     for (ByteView rest = View().From(View().U16(0x14)); rest.U32(0) != EndMarker; rest = rest.From(rest.U32(4))) {
         const ByteView bytes = rest.Sub(0, rest.U32(4));
@@ -83,6 +87,21 @@ std::vector<Attribute> MftRecord::Find(const AttributeKey& key) const {
             found.push_back(attribute);
     }
     return found;
+}
+
+std::optional<std::size_t> MftRecord::AttributesBreakOff() const {
+    // Every type that a volume can have is a multiple of 16, from the standard information to the logged stream.
+    constexpr auto known = [](std::uint32_t type) { return type % 0x10 == 0 && type >= 0x10 && type <= 0x100; };
+    const ByteView used = View().Clipped(0, View().U32(0x18));
+    for (std::size_t at = View().U16(0x14);;) {
+        const ByteView rest = used.From(at);
+        if (rest.Has(0, 4) && rest.U32(0) == EndMarker)
+            return std::nullopt;
+        const std::uint32_t length = rest.U32(4);
+        if (length < CommonHeader || !rest.Has(0, length) || !known(rest.U32(0)))
+            return at;
+        at += length;
+    }
 }
 
 std::vector<std::uint64_t> RecordsInAttributeList(ByteView list, const AttributeKey& key) {

@@ -84,8 +84,13 @@ public:
     /// there; empty when it has none there.
     std::optional<std::string> NameIn(std::int64_t folder, std::string_view name) const;
 
-    /// Those before the end marker, or before the first that does not fit. They point into this record.
+    /// Those before the end marker, or before the first that does not fit. They point into this record, and are had
+    /// also where the attributes break off before them.
     std::vector<Attribute> Find(const AttributeKey& key) const;
+    /// Where the attributes break off before their end marker, within the bytes that the record uses: at one that does
+    /// not fit, or at a type that no volume has, as where a sector of the record holds something else or a length has
+    /// a bit turned. Empty when they end as they should.
+    std::optional<std::size_t> AttributesBreakOff() const;
 
 private:
     ByteView View() const { return bytes_; }

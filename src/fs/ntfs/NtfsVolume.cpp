@@ -28,6 +28,15 @@ void ReportDamage(ErrorCode code, std::int64_t record, Findings& found) {
     found.Add(Findings::Damage, rmNTFS, code, {}, FormatText("File: %d", record));
 }
 
+/// A torn record, or one whose attributes break off, may hold anything where its sectors do not belong together.
+void ReportBrokenRecord(const MftRecord& record, std::int64_t number, Findings& found) {
+    if (record.IsTorn())
+        ReportDamage(ErrorCode::Fixup, number, found);
+    else if (const auto at = record.AttributesBreakOff())
+        found.Add(Findings::Damage, rmNTFS, ErrorCode::NotFileRecord, {},
+                  FormatText(LngText(Msg::AttributesBreakOff), number, *at));
+}
+
 MutableBytes UpTo(MutableBytes buffer, std::uint64_t limit) {
     return buffer.first(std::min<std::uint64_t>(buffer.size(), limit));
 }
@@ -77,9 +86,10 @@ bool TNTFS::ReadGeometry(ByteView boot) {
     if (sectorBytes < 256 || !std::has_single_bit(clusterBytes) || clusterBytes > MaxClusterBytes)
         return false;
     Disk().SetGeometry(sectorBytes, static_cast<std::uint32_t>(sectorsPerCluster));
-    // The boot sector's count of clusters comes from the disk; the clusters that can be read bound it.
+    // The boot sector's count of clusters comes from the disk; the partition bounds it.
     volumeClusters_ = std::min(boot.U64(0x28) / std::max<std::uint64_t>(sectorsPerCluster, 1),
-                               Disk().ReadableBytes() / GetClusterSize());
+                               Disk().RangeBytes() / GetClusterSize());
+    heldClusters_ = std::min(volumeClusters_, UnitsFor(Disk().ReadableBytes(), GetClusterSize()));
     mftRecordSize_ = BlockSizeOr(PowerOrCount(boot.U8(0x40), clusterBytes), 1024);
     indexBlockSize_ = BlockSizeOr(PowerOrCount(boot.U8(0x44), clusterBytes), 4096);
     return true;
@@ -93,8 +103,7 @@ bool TNTFS::LoadMft(std::uint64_t firstCluster) {
         Disk().ReadBytes(bytes, firstCluster * GetClusterSize(), found))
         return false;
     MftRecord record(std::move(bytes));
-    if (record.IsTorn())
-        ReportDamage(ErrorCode::Fixup, MftRecordNumber, found);
+    ReportBrokenRecord(record, MftRecordNumber, found);
     // Another file's record here would pass its data off as the MFT.
     if (record.IsFileRecord() && record.OwnNumber().value_or(MftRecordNumber) == MftRecordNumber)
         CollectAttributes(WithAttributeList(MftRecordNumber, std::move(record), found), {atData}, mftStream_, found);
@@ -121,13 +130,13 @@ void TNTFS::LoadBitmap() {
     }
     LogLine(FormatText("BitmapSize: %d", bitmap.DataSize()));
 
-    bitmap_.resize(std::min(bitmap.DataSize(), UnitsFor(volumeClusters_, 8)));
+    bitmap_.resize(std::min(bitmap.DataSize(), UnitsFor(heldClusters_, 8)));
     MarkUnstoredBits(bitmap);
     constexpr std::size_t PartBytes = 0x10000;
     for (std::size_t offset = 0; offset < bitmap_.size(); offset += PartBytes)
         ReadBitmapPart(bitmap, offset, UpTo(std::span(bitmap_).subspan(offset), PartBytes));
-    if (8 * std::uint64_t{bitmap_.size()} < volumeClusters_)
-        unknownClusters_.emplace_back(8 * std::uint64_t{bitmap_.size()}, volumeClusters_);
+    if (8 * std::uint64_t{bitmap_.size()} < heldClusters_)
+        unknownClusters_.emplace_back(8 * std::uint64_t{bitmap_.size()}, heldClusters_);
 
     std::ranges::sort(unknownClusters_);
     std::vector<ClusterRange> merged;
@@ -181,9 +190,10 @@ void TNTFS::ReadBitmapPart(const TAttrStream& bitmap, std::size_t offset, Mutabl
 }
 
 void TNTFS::CheckRuns(TAttrStream& stream, std::int64_t record, Findings& found) const {
-    // Only a sparse or compressed stream leaves clusters out. One bit turned in a run's header makes a hole of it.
+    // Only a sparse or compressed stream leaves clusters out. One bit turned in a run's header makes a hole of it, and
+    // the zeros that stand for it are none of the file's.
     if (const auto hole = stream.IsSparse() || stream.IsCompressed() ? std::nullopt : stream.FirstHole())
-        found.Add(Findings::Damage, rmNTFS, ErrorCode::ClusterList, {},
+        found.Add(Findings::Unread, rmNTFS, ErrorCode::ClusterList, {},
                   FormatText(LngText(Msg::HoleNotSparse), *hole, record));
     if (const auto gap = stream.FirstGap())
         found.Add(Findings::Unread, rmNTFS, ErrorCode::ClusterList, {},
@@ -210,7 +220,7 @@ void TNTFS::CheckClustersInUse(const TAttrStream& stream, std::int64_t record, F
         if (end > volumeClusters_ && !pastEnd)
             pastEnd = std::max(first, volumeClusters_);
         if (!bitmap_.empty())
-            CountUnsound(first, std::min(end, volumeClusters_), free, unknown);
+            CountUnsound(first, std::min(end, heldClusters_), free, unknown);
     }
     if (pastEnd)
         found.Add(Findings::Unread, rmNTFS, ErrorCode::ClusterList, {},
@@ -262,8 +272,7 @@ std::optional<MftRecord> TNTFS::ReadRecord(std::int64_t number, Findings& found)
                   FormatText("Invalid file with Inode %d", number));
         return std::nullopt;
     }
-    if (record.IsTorn())
-        ReportDamage(ErrorCode::Fixup, number, found);
+    ReportBrokenRecord(record, number, found);
     // A sector that went astray, or two records that changed places, make a sound record in the wrong slot.
     if (const auto own = record.OwnNumber(); own && *own != static_cast<std::uint32_t>(number)) {
         found.Add(Findings::Damage, rmNTFS, ErrorCode::RecordAbsent, {},
@@ -342,7 +351,7 @@ std::optional<MftRecord> TNTFS::ReadExtension(const FileRecord& file, std::uint6
 TNTFS::FileRecord TNTFS::WithAttributeList(std::int64_t number, MftRecord base, Findings& found) {
     TAttrStream list;
     for (const Attribute& extent : base.Find({atAttributeList}))
-        list.DecodeAttribute(extent, GetClusterSize(), found);
+        list.DecodeAttribute(extent, GetClusterSize(), number, found);
     CheckRuns(list, number, found);
     Bytes entries = ReadWhole(list, MaxAttributeListBytes, found);
     if (entries.size() != list.DataSize())
@@ -351,11 +360,11 @@ TNTFS::FileRecord TNTFS::WithAttributeList(std::int64_t number, MftRecord base, 
 }
 
 void TNTFS::CollectAttributes(const FileRecord& file, const AttributeKey& key, TAttrStream& stream, Findings& found) {
-    const auto collectFrom = [&](const MftRecord& record) {
+    const auto collectFrom = [&](const MftRecord& record, std::int64_t number) {
         for (const Attribute& extent : record.Find(key))
-            stream.DecodeAttribute(extent, GetClusterSize(), found);
+            stream.DecodeAttribute(extent, GetClusterSize(), number, found);
     };
-    collectFrom(file.Base);
+    collectFrom(file.Base, file.Number);
     // Extents are listed in the order of their VCNs, so each record's go on where those gathered so far end.
     const Continuation continues = [&](const MftRecord& record) {
         const std::uint64_t end = stream.Runs().empty() ? 0 : stream.Runs().back().EndOffset;
@@ -364,7 +373,7 @@ void TNTFS::CollectAttributes(const FileRecord& file, const AttributeKey& key, T
     };
     for (const std::uint64_t reference : RecordsInAttributeList(file.AttributeList, key)) {
         if (const auto extension = ReadExtension(file, reference, found, continues))
-            collectFrom(*extension);
+            collectFrom(*extension, RefToRecordNumber(reference));
     }
 }
 

@@ -80,8 +80,11 @@ private:
 
     std::uint32_t mftRecordSize_ = 0;
     std::uint32_t indexBlockSize_ = 0;
-    /// As far as the boot sector says and the source has them.
+    /// As far as the boot sector says and the partition has them.
     std::uint64_t volumeClusters_ = 0;
+    /// Those that the source has, whole or in part, as an image that was cut short does not have them all. What lies
+    /// past its end is read as zeros, which the sector reader names, and is held against no bitmap.
+    std::uint64_t heldClusters_ = 0;
     TAttrStream mftStream_;
     /// A bit for each cluster, set where it is in use. Empty before `LoadBitmap`, and when it could not be read.
     Bytes bitmap_;
