@@ -51,7 +51,10 @@ TEST_F(FolderListing, AFolderThatCannotBeOpenedIsNamed) {
     const NtfsEditor sound(LoadFixture("ntfs"));
     const std::pair<std::function<void(NtfsEditor&)>, std::vector<std::string>> rows[] = {
         {[&](NtfsEditor& ntfs) { Poke(ntfs.Data, ntfs.AttributeOf(docs, atIndexRoot), 4, atIndexRoot + 1); },
-         {R"(Can't read folder: \docs\)"}},
+         {ErrorText(ErrorCode::NotFileRecord) + "  " +
+              FormatText(LngText(Msg::AttributesBreakOff), docs,
+                         sound.AttributeOf(docs, atIndexRoot) - sound.RecordOf(docs)),
+          R"(Can't read folder: \docs\)"}},
         {[&](NtfsEditor& ntfs) { Poke(ntfs.Data, ntfs.RecordOf(docs) + 0x2C, 4, docs + 1); },
          {FormatText("%s  Record %d holds record %d", ErrorText(ErrorCode::RecordAbsent), docs, docs + 1),
           R"(Can't read folder: \docs\)"}},
