@@ -46,6 +46,10 @@ std::optional<Bytes> NaiveUnit(ByteView packed, std::size_t size) {
         auto chunk = isPacked ? NaiveChunk(stored) : Bytes(stored.Span().begin(), stored.Span().end());
         if (!packed.Has(2, length) || !chunk || (packed.U16(0) >> 12 & 7) != 3)
             return std::nullopt;
+        // A short stored chunk ends its unit: one with another chunk after it, short of the unit's end, is damage.
+        const bool shortStored = packed.U16(0) < 0x8000 && length < ChunkBytes;
+        if (shortStored && packed.U16(2 + length) != 0 && plain.size() + ChunkBytes < size)
+            return std::nullopt;
         chunk->resize(ChunkBytes);
         plain.insert(plain.end(), chunk->begin(), chunk->end());
         packed = packed.From(2 + length);
