@@ -6,7 +6,7 @@
 namespace partiscope {
 namespace {
 
-constexpr std::array<const char*, 189> BuiltInMessages = {
+constexpr std::array<const char*, 190> BuiltInMessages = {
     /*   0 */ "Unknown file system: %d",
     /*   1 */ "Floppy Disk Drive",
     /*   2 */ "Physical disk: %d",
@@ -202,6 +202,9 @@ constexpr std::array<const char*, 189> BuiltInMessages = {
     /* 186 */ "The window no longer takes the dropped files",
     /* 187 */ "it does not begin with its own two entries",
     /* 188 */ "cluster %d, where it would read on past its chain, is where %s would read on too",
+    /* 189 */
+    "it stops short of cluster %d, which %d files would take, since all that the files would take is more than "
+    "the volume holds",
 };
 
 constexpr std::array<const char*, 45> BuiltInErrors = {

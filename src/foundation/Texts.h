@@ -169,6 +169,7 @@ enum class Msg {
     DropTaken = 186,
     FatNoOwnEntries = 187,
     FatReadOnShared = 188,
+    FatWithheld = 189,
 };
 
 enum class ErrorCode {

@@ -354,9 +354,10 @@ TFsFileHandle TFAT::OpenFile(TFatReadMode mode, const EntryRef& file, std::uint6
     return std::make_unique<TFatFile>(Clusters(), std::move(runs), size, found);
 }
 
-/// A saved file never holds more than the clusters that its chain has and those that the check gave it to read on with
-/// where its chain meets a free cluster, which no other file reads: so entries of any size cannot make a save take
-/// more than the volume holds. Where the copies of the table disagree, the chain is the one that fits the file.
+/// A saved file never holds more of its chain than the check gives it, and no more past its chain than the check gave
+/// it to read on with where its chain meets a free cluster, which no other file reads: so the live files of a save take
+/// no more than the volume holds, whatever their entries say. Where the copies of the table disagree, the chain is the
+/// one that fits the file.
 ClusterRuns TFAT::PlanLiveFile(const EntryRef& file, std::uint32_t needed, const FatCheck& check, Findings& found) {
     const auto first = static_cast<std::uint32_t>(file.FileId);
     const auto verdict = ReportVerdict(file, needed, check, found);
@@ -366,7 +367,7 @@ ClusterRuns TFAT::PlanLiveFile(const EntryRef& file, std::uint32_t needed, const
         links = nullptr;
         fit = FitChain(fat_, first, needed, needed);
     }
-    ClusterRuns runs = ChainRuns(fat_, first, fit.Length, links);
+    ClusterRuns runs = ChainRuns(fat_, first, verdict ? std::min(fit.Length, verdict->ChainCount) : fit.Length, links);
     if (verdict && links == nullptr && verdict->ReadOnCount > 0) {
         for (const ClusterRun& run : ChainRuns(fat_, verdict->ReadOnFirst, verdict->ReadOnCount))
             runs.push_back(run);
@@ -374,8 +375,9 @@ ClusterRuns TFAT::PlanLiveFile(const EntryRef& file, std::uint32_t needed, const
     return runs;
 }
 
-/// What the check found of a live entry. One that the walk never met, in a folder that it could not read, is judged by
-/// its chain alone, which a folder's listing tells of itself.
+/// What the check found of a live entry, told as bytes not read where it keeps some of them back. One that the walk
+/// never met, in a folder that it could not read, is judged by its chain alone, which a folder's listing tells of
+/// itself.
 std::optional<FatCheck::Verdict> TFAT::ReportVerdict(const EntryRef& entry, std::optional<std::uint32_t> needed,
                                                      const FatCheck& check, Findings& found) {
     std::optional<FatCheck::Verdict> verdict = check.VerdictOf(entry.Place);
@@ -395,7 +397,7 @@ std::optional<FatCheck::Verdict> TFAT::ReportVerdict(const EntryRef& entry, std:
     }
     // The check knows the path of what it met.
     if (!damage.empty() && verdict && !verdict->Who.Path.empty())
-        found.AddNaming(Findings::Damage, rmFAT, damage);
+        found.AddNaming(verdict->Withheld ? Findings::Unread : Findings::Damage, rmFAT, damage);
     else if (!damage.empty())
         found.Add(Findings::Damage, rmFAT, ErrorCode::None, {}, damage);
     if (verdict && !verdict->Doubt.empty())
