@@ -6,7 +6,7 @@
 namespace partiscope {
 namespace {
 
-constexpr std::array<const char*, 190> BuiltInMessages = {
+constexpr std::array<const char*, 191> BuiltInMessages = {
     /*   0 */ "Unknown file system: %d",
     /*   1 */ "Floppy Disk Drive",
     /*   2 */ "Physical disk: %d",
@@ -205,6 +205,7 @@ constexpr std::array<const char*, 190> BuiltInMessages = {
     /* 189 */
     "it stops short of cluster %d, which %d files would take, since all that the files would take is more than "
     "the volume holds",
+    /* 190 */ "none of it is read, since nothing shows which of its clusters other files take too",
 };
 
 constexpr std::array<const char*, 45> BuiltInErrors = {

@@ -170,6 +170,7 @@ enum class Msg {
     FatNoOwnEntries = 187,
     FatReadOnShared = 188,
     FatWithheld = 189,
+    FatNotRead = 190,
 };
 
 enum class ErrorCode {

@@ -139,6 +139,7 @@ std::string FaultText(const FatFault& fault) {
         return FormatText(LngText(Msg::FatSharesCluster), fault.Cluster,
                           Named({.Path = fault.Name, .IsLabel = fault.NameIsLabel}));
     case FatFault::Withheld: return FormatText(LngText(Msg::FatWithheld), fault.Cluster, fault.Count);
+    case FatFault::NotRead: return LngText(Msg::FatNotRead);
     case FatFault::SharesName: return LngText(Msg::FatSharesName);
     case FatFault::LostLongName:
         return fault.Name.empty() ? LngText(Msg::FatLongNameLost)
@@ -261,6 +262,7 @@ std::optional<std::uint32_t> FatCheck::Add(Entry entry) {
                   .LeadsToRoot = toRoot};
     if (complete_ && !toRoot) {
         record.Fit = FitChain(fat_, entry.First, needed, folderLimit_);
+        record.Fitted = true;
         workLeft_ -= std::min<std::uint64_t>(workLeft_, 1 + 2 * std::uint64_t{record.Fit.Length});
         // The rest of a chain that runs on may be another's.
         const bool runsOn = record.Fit.Fault == ChainFit::RunsOn && fat_.IsDataCluster(entry.First);
@@ -606,18 +608,36 @@ std::optional<FatCheck::Verdict> FatCheck::VerdictOf(std::uint64_t place) const 
     return VerdictFor(records_[found->second]);
 }
 
+FatCheck::Verdict FatCheck::UnmetVerdict(std::uint32_t first, std::optional<std::uint32_t> needed) const {
+    Verdict verdict{.Who = {.IsFolder = !needed}, .ChainCount = needed.value_or(0)};
+    if (!complete_) {
+        verdict.Damage.push_back({.What = FatFault::Unchecked});
+        if (needed.value_or(0) > 0) {
+            verdict.Damage.push_back({.What = FatFault::NotRead});
+            verdict.ChainCount = 0;
+            verdict.Withheld = true;
+        }
+    } else if (needed) {
+        if (const std::optional<FatFault> chain = ChainFault(FitChain(fat_, first, needed, *needed), needed))
+            verdict.Damage.push_back(*chain);
+    }
+    return verdict;
+}
+
 FatCheck::Verdict FatCheck::RootVerdict() const {
     return VerdictFor(records_.front());
 }
 
 FatCheck::Verdict FatCheck::VerdictFor(const Record& record) const {
     const auto index = static_cast<std::size_t>(&record - records_.data());
+    // A file that the check did not get to may take what any other takes.
+    const bool unread = IsFile(record) && !record.Fitted && *record.Needed > 0;
     Verdict verdict{.Who = SubjectOf(record),
                     .Links = record.OtherCopy ? &otherLinks_ : nullptr,
                     .ChainCount = record.WithheldAt ? record.KeptLength : record.Fit.Length,
                     .ReadOnFirst = record.ReadOnFirst,
                     .ReadOnCount = record.WithheldAt ? 0 : record.ReadOnCount,
-                    .Withheld = record.WithheldAt.has_value()};
+                    .Withheld = record.WithheldAt.has_value() || unread};
     std::vector<FatFault>& faults = verdict.Damage;
     if (record.Needed) {
         if (const std::optional<FatFault> chain = ChainFault(record.Fit, record.Needed))
@@ -661,6 +681,8 @@ FatCheck::Verdict FatCheck::VerdictFor(const Record& record) const {
         faults.push_back({.What = FatFault::EntriesBehindEnd});
     if (record.Unchecked)
         faults.push_back({.What = FatFault::Unchecked});
+    if (unread)
+        faults.push_back({.What = FatFault::NotRead});
     if (record.OddSequence)
         verdict.Doubt.push_back({.What = FatFault::OddSequence});
     return verdict;

@@ -51,6 +51,8 @@ struct FatFault {
         /// Of a file: `Cluster`, which `Count` files would take, goes to none of them, since all that the files would
         /// take is more than the volume holds. The file is read up to there.
         Withheld,
+        /// Of a file that the check did not get to: none of it is read.
+        NotRead,
         SharesName,
         /// `Name` is what the lost long name spelt, if anything.
         LostLongName,
@@ -190,6 +192,11 @@ public:
         bool Withheld = false;
     };
     std::optional<Verdict> VerdictOf(std::uint64_t place) const;
+    /// Of a live entry that the walk did not meet, whose first cluster is `first`; `needed` is empty for a folder. One
+    /// in a folder that the walk could not read is judged by its chain alone, which a folder's listing tells of itself.
+    /// Once the check is cut short, none of a file that it did not get to is read, since it may take what any other
+    /// takes too.
+    Verdict UnmetVerdict(std::uint32_t first, std::optional<std::uint32_t> needed) const;
     /// The same of the root, which has no entry of its own.
     Verdict RootVerdict() const;
     /// By a chain, or by what a file reads on with past its chain.
@@ -245,6 +252,8 @@ private:
         /// Where it would read on into what another would read on with too, and the one of least place that would.
         std::optional<std::uint32_t> ReadOnShared;
         std::uint32_t ReadOnSharedWith = 0;
+        /// Its chain was measured against it: the check got to it.
+        bool Fitted = false;
         /// The cluster of its chain that goes to none of the files that would take it, how many would, and how many
         /// clusters of its chain come before it.
         std::optional<std::uint32_t> WithheldAt;
