@@ -801,6 +801,41 @@ TEST_F(FatChecks, EntriesThatAllLeadDownOneLongChainAreNotWalkedForever) {
                 Contains(AllOf(HasSubstr("F399 is damaged: "), HasSubstr(FaultText({.What = FatFault::Unchecked})))));
 }
 
+TEST_F(FatChecks, TheClustersThatMoreFilesShareGoFirstHoweverManyShareThem) {
+    const FatEditor fat(FatImage({.Bits = 16}).Add("P", Noise(10 * 512)).Add("Q", Prose(10 * 512)));
+    const FatTable table = fat.Table();
+    const std::uint32_t p = fat.ClusterOf("P          ");
+    const std::uint32_t q = fat.ClusterOf("Q          ");
+    // More files on each chain than a small count holds, and all of them more than the volume holds; without those on
+    // P, the rest fits.
+    constexpr std::uint32_t OnP = 300;
+    constexpr std::uint32_t OnQ = 270;
+    for (const bool reversed : {false, true}) {
+        SCOPED_TRACE(reversed ? "the entries in the other order" : "");
+        FatCheck walk(table, 512, 128);
+        for (std::uint32_t n = 0; n < OnP + OnQ; ++n) {
+            const std::uint32_t place = reversed ? OnP + OnQ - n : n + 1;
+            walk.Add({.Place = place,
+                      .Name = std::to_string(place),
+                      .ShortName = FormatText("F%-10d", place),
+                      .First = place <= OnP ? p : q,
+                      .Size = 10 * 512});
+        }
+        walk.Finish();
+        for (const std::uint32_t place : {std::uint32_t{1}, OnP, OnP + 1, OnP + OnQ}) {
+            const FatCheck::Verdict verdict = *walk.VerdictOf(place);
+            if (place <= OnP) {
+                EXPECT_EQ(verdict.ChainCount, 0U) << place;
+                EXPECT_THAT(verdict.Damage, Contains(FatFault{.What = FatFault::Withheld, .Cluster = p, .Count = OnP}))
+                    << place;
+            } else {
+                EXPECT_EQ(verdict.ChainCount, 10U) << place;
+                EXPECT_FALSE(verdict.Withheld) << place;
+            }
+        }
+    }
+}
+
 TEST_F(FatChecks, FilesThatTheCheckDidNotGetToAreNotRead) {
     FatEditor fat(FatImage({.Bits = 16}).Add("SUB/INNER", Noise(1000)));
     const FatParameters boot(fat.Data);

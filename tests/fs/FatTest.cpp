@@ -316,6 +316,7 @@ TEST_F(Fat, LiveFilesThatShareClustersTakeNoMoreThanTheVolumeHolds) {
     const FatEditor full = volume(clusters - 720);
     const std::uint32_t a = roomy.ClusterOf("A          ");
     const std::uint32_t c = roomy.ClusterOf("C          ");
+    const std::uint32_t fill = roomy.ClusterOf("FILL       ");
     const struct {
         const char* Name;
         const FatEditor& Sound;
@@ -326,6 +327,7 @@ TEST_F(Fat, LiveFilesThatShareClustersTakeNoMoreThanTheVolumeHolds) {
         std::map<std::string, std::pair<std::uint32_t, std::uint32_t>> Read;
         /// Of each file that stops short of a cluster that goes to none: that cluster, and how many files take it.
         std::map<std::string, std::pair<std::uint32_t, std::uint32_t>> Short = {};
+        std::function<void(FatEditor&)> More = {};
     } rows[] = {
         {"two files on one chain, with room for both", roomy, {{"D", {c, C}}}, {{"C", {c, C}}, {"D", {c, C}}}},
         {"a pair that only a full volume has no room for",
@@ -358,6 +360,15 @@ TEST_F(Fat, LiveFilesThatShareClustersTakeNoMoreThanTheVolumeHolds) {
           {"E3", {a + 100, 7}},
           {"E4", {a + 100, 7}},
           {"E5", {a + 100, 7}}}},
+        {"a file that would read on past its chain, with another on that chain",
+         roomy,
+         {{"E1", {fill, clusters - 1000}}},
+         {{"FILL", {fill, 0}}, {"E1", {fill, 0}}},
+         {{"FILL", {fill, 2}}, {"E1", {fill, 2}}},
+         [&](FatEditor& fat) {
+             fat.SetLink(fill + clusters - 1001, 0);
+             Poke(fat.Data, fat.EntryOf("FILL       ") + 0x1C, 4, (clusters - 990) * 512);
+         }},
     };
     for (const auto& row : rows) {
         for (const bool reversed : {false, true}) {
@@ -369,6 +380,8 @@ TEST_F(Fat, LiveFilesThatShareClustersTakeNoMoreThanTheVolumeHolds) {
                 fat.SetCluster(entry, led.first);
                 Poke(fat.Data, entry + 0x1C, 4, led.second * 512);
             }
+            if (row.More)
+                row.More(fat);
             if (reversed) {
                 const auto begin = fat.Data.begin() + static_cast<std::ptrdiff_t>(fat.EntryOf("A          "));
                 const std::size_t entries = (fat.EntryOf("FILL       ") - fat.EntryOf("A          ")) / 32 + 1;
@@ -391,6 +404,10 @@ TEST_F(Fat, LiveFilesThatShareClustersTakeNoMoreThanTheVolumeHolds) {
                                                             static_cast<std::uint32_t>(UnitsFor(entry.Size, 512))};
                 const std::string got = Read(entry);
                 total += got.size();
+                // What is kept back is told as not read.
+                Findings own = Findings::Held();
+                volumes.OpenFile(0, frmChain, entry, own, check.get());
+                EXPECT_EQ(own.Saw(Findings::Unread), row.Short.contains(name)) << name;
                 EXPECT_TRUE(SameBytes(
                     got, bytes.substr(fat.OffsetOfCluster(first), std::min<std::size_t>(count * 512, entry.Size))))
                     << name;
