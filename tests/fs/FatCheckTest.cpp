@@ -836,6 +836,16 @@ TEST_F(FatChecks, TheClustersThatMoreFilesShareGoFirstHoweverManyShareThem) {
     }
 }
 
+TEST_F(FatChecks, AFileThatAWholeCheckDidNotMeetIsReadByItsChain) {
+    const FatEditor fat(FatImage({.Bits = 16}).Add("ONE/FILE", Noise(3000)));
+    ASSERT_TRUE(Open(fat.Data));
+    const TFsFindData file = Entry("ONE/FILE");
+    // The folder was listed before its sector failed, so the check never meets the file.
+    Disk().BadSectors = {VolumeStart / 512 + fat.OffsetOfCluster(fat.ClusterOf("ONE        ")) / 512};
+    Check(true);
+    EXPECT_TRUE(SameBytes(Read(file), Noise(3000)));
+}
+
 TEST_F(FatChecks, FilesThatTheCheckDidNotGetToAreNotRead) {
     FatEditor fat(FatImage({.Bits = 16}).Add("SUB/INNER", Noise(1000)));
     const FatParameters boot(fat.Data);
