@@ -202,10 +202,10 @@ constexpr std::array<const char*, 191> BuiltInMessages = {
     /* 186 */ "The window no longer takes the dropped files",
     /* 187 */ "it does not begin with its own two entries",
     /* 188 */ "cluster %d, where it would read on past its chain, is where %s would read on too",
-    /* 189 */
+    /* 193 */
     "it stops short of cluster %d, which %d files would take, since all that the files would take is more than "
     "the volume holds",
-    /* 190 */ "none of it is read, since nothing shows which of its clusters other files take too",
+    /* 194 */ "none of it is read, since nothing shows which of its clusters other files take too",
 };
 
 constexpr std::array<const char*, 45> BuiltInErrors = {

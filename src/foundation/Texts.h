@@ -169,8 +169,8 @@ enum class Msg {
     DropTaken = 186,
     FatNoOwnEntries = 187,
     FatReadOnShared = 188,
-    FatWithheld = 189,
-    FatNotRead = 190,
+    FatWithheld = 193,
+    FatNotRead = 194,
 };
 
 enum class ErrorCode {
