@@ -6,7 +6,7 @@
 namespace partiscope {
 namespace {
 
-constexpr std::array<const char*, 193> BuiltInMessages = {
+constexpr std::array<const char*, 195> BuiltInMessages = {
     /*   0 */ "Unknown file system: %d",
     /*   1 */ "Floppy Disk Drive",
     /*   2 */ "Physical disk: %d",
@@ -207,6 +207,10 @@ constexpr std::array<const char*, 193> BuiltInMessages = {
     /* 190 */ "An index key in the space of short names has a long name.",
     /* 191 */ "The runs of record %d do not map its VCNs %d to %d",
     /* 192 */ "Record %d holds neither an attribute nor its end at byte %d",
+    /* 193 */
+    "it stops short of cluster %d, which %d files would take, since all that the files would take is more than "
+    "the volume holds",
+    /* 194 */ "none of it is read, since nothing shows which of its clusters other files take too",
 };
 
 constexpr std::array<const char*, 45> BuiltInErrors = {

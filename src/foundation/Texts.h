@@ -173,6 +173,8 @@ enum class Msg {
     IndexLongAlias = 190,
     RunsDoNotMap = 191,
     AttributesBreakOff = 192,
+    FatWithheld = 193,
+    FatNotRead = 194,
 };
 
 enum class ErrorCode {

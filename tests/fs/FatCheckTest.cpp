@@ -801,5 +801,81 @@ TEST_F(FatChecks, EntriesThatAllLeadDownOneLongChainAreNotWalkedForever) {
                 Contains(AllOf(HasSubstr("F399 is damaged: "), HasSubstr(FaultText({.What = FatFault::Unchecked})))));
 }
 
+TEST_F(FatChecks, TheClustersThatMoreFilesShareGoFirstHoweverManyShareThem) {
+    const FatEditor fat(FatImage({.Bits = 16}).Add("P", Noise(10 * 512)).Add("Q", Prose(10 * 512)));
+    const FatTable table = fat.Table();
+    const std::uint32_t p = fat.ClusterOf("P          ");
+    const std::uint32_t q = fat.ClusterOf("Q          ");
+    // More files on each chain than a small count holds, and all of them more than the volume holds; without those on
+    // P, the rest fits.
+    constexpr std::uint32_t OnP = 300;
+    constexpr std::uint32_t OnQ = 270;
+    for (const bool reversed : {false, true}) {
+        SCOPED_TRACE(reversed ? "the entries in the other order" : "");
+        FatCheck walk(table, 512, 128);
+        for (std::uint32_t n = 0; n < OnP + OnQ; ++n) {
+            const std::uint32_t place = reversed ? OnP + OnQ - n : n + 1;
+            walk.Add({.Place = place,
+                      .Name = std::to_string(place),
+                      .ShortName = FormatText("F%-10d", place),
+                      .First = place <= OnP ? p : q,
+                      .Size = 10 * 512});
+        }
+        walk.Finish();
+        for (const std::uint32_t place : {std::uint32_t{1}, OnP, OnP + 1, OnP + OnQ}) {
+            const FatCheck::Verdict verdict = *walk.VerdictOf(place);
+            if (place <= OnP) {
+                EXPECT_EQ(verdict.ChainCount, 0U) << place;
+                EXPECT_THAT(verdict.Damage, Contains(FatFault{.What = FatFault::Withheld, .Cluster = p, .Count = OnP}))
+                    << place;
+            } else {
+                EXPECT_EQ(verdict.ChainCount, 10U) << place;
+                EXPECT_FALSE(verdict.Withheld) << place;
+            }
+        }
+    }
+}
+
+TEST_F(FatChecks, AFileThatAWholeCheckDidNotMeetIsReadByItsChain) {
+    const FatEditor fat(FatImage({.Bits = 16}).Add("ONE/FILE", Noise(3000)));
+    ASSERT_TRUE(Open(fat.Data));
+    const TFsFindData file = Entry("ONE/FILE");
+    // The folder was listed before its sector failed, so the check never meets the file.
+    Disk().BadSectors = {VolumeStart / 512 + fat.OffsetOfCluster(fat.ClusterOf("ONE        ")) / 512};
+    Check(true);
+    EXPECT_TRUE(SameBytes(Read(file), Noise(3000)));
+}
+
+TEST_F(FatChecks, FilesThatTheCheckDidNotGetToAreNotRead) {
+    FatEditor fat(FatImage({.Bits = 16}).Add("SUB/INNER", Noise(1000)));
+    const FatParameters boot(fat.Data);
+    const std::uint32_t last = boot.CountOfClusters() + 1;
+    constexpr std::uint32_t From = 16;
+    for (std::uint32_t cluster = From; cluster < last; ++cluster)
+        fat.SetLink(cluster, cluster + 1);
+    fat.SetLink(last, 0xFFFF);
+    // Each takes most of the volume, and there are more of them than the check has time to walk; the folder comes
+    // after them, and is not entered.
+    constexpr int Entries = 260;
+    const std::size_t root = (boot.FirstDataSector() - boot.RootDirSectors()) * boot.BytesPerSector;
+    std::copy_n(fat.Data.begin() + static_cast<std::ptrdiff_t>(fat.EntryOf("SUB        ")), 32,
+                fat.Data.begin() + static_cast<std::ptrdiff_t>(root + Entries * 32));
+    for (int n = 0; n < Entries; ++n) {
+        fat.PutEntry(root + n * 32, FormatText("F%-10d", n), faArchive, From);
+        Poke(fat.Data, root + n * 32 + 0x1C, 4, (last + 1 - From) * 512);
+    }
+    ASSERT_TRUE(Open(fat.Data));
+    Check(true);
+    std::size_t total = 0;
+    for (const TFsFindData& entry : List())
+        total += entry.IsFolder() ? 0 : Read(entry).size();
+    EXPECT_TRUE(Read("SUB/INNER").empty());
+    EXPECT_LE(total, std::size_t{last - 1} * 512);
+    const FatFault unread[] = {{.What = FatFault::Unchecked}, {.What = FatFault::NotRead}};
+    EXPECT_THAT(reports.Errors, Contains(AllOf(HasSubstr("F0 is damaged: "), HasSubstr("it stops short of cluster"))));
+    EXPECT_THAT(reports.Errors, Contains(HasSubstr(DamageText({.Path = "\\F259"}, unread))));
+    EXPECT_THAT(reports.Errors, Contains(HasSubstr(DamageText({}, unread))));
+}
+
 } // namespace
 } // namespace partiscope

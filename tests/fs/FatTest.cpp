@@ -297,6 +297,150 @@ TEST_F(Fat, FilesReadOnPastTheirChainsIntoNoClusterOfAnotherAndNoFurtherThanTheV
     }
 }
 
+TEST_F(Fat, LiveFilesThatShareClustersTakeNoMoreThanTheVolumeHolds) {
+    const std::uint32_t clusters = FatParameters(image.Data()).CountOfClusters();
+    constexpr std::uint32_t A = 400;
+    constexpr std::uint32_t C = 200;
+    const std::vector<std::string> small = {"B", "D", "E1", "E2", "E3", "E4", "E5"};
+    // Files that were written where nothing else was; the small ones each have one cluster, which is freed when their
+    // entries are led elsewhere.
+    const auto volume = [&](std::uint32_t fill) {
+        FatImage made({.Bits = 16});
+        made.Add("A", Noise(A * 512)).Add("C", Prose(C * 512));
+        for (const std::string& name : small)
+            made.Add(name, name);
+        return FatEditor(made.Add("FILL", Noise(fill * 512, 3)));
+    };
+    const auto shortName = [](const std::string& name) { return name + std::string(11 - name.size(), ' '); };
+    const FatEditor roomy = volume(clusters - 1000);
+    const FatEditor full = volume(clusters - 720);
+    const std::uint32_t a = roomy.ClusterOf("A          ");
+    const std::uint32_t c = roomy.ClusterOf("C          ");
+    const std::uint32_t fill = roomy.ClusterOf("FILL       ");
+    const struct {
+        const char* Name;
+        const FatEditor& Sound;
+        /// Of each small file that is led elsewhere: where to, and how many clusters.
+        std::map<std::string, std::pair<std::uint32_t, std::uint32_t>> Led;
+        /// Of each file that is read, the first cluster and the count of clusters in a row that it gets; the rest of
+        /// the small files come with their one cluster.
+        std::map<std::string, std::pair<std::uint32_t, std::uint32_t>> Read;
+        /// Of each file that stops short of a cluster that goes to none: that cluster, and how many files take it.
+        std::map<std::string, std::pair<std::uint32_t, std::uint32_t>> Short = {};
+        std::function<void(FatEditor&)> More = {};
+    } rows[] = {
+        {"two files on one chain, with room for both", roomy, {{"D", {c, C}}}, {{"C", {c, C}}, {"D", {c, C}}}},
+        {"a pair that only a full volume has no room for",
+         full,
+         {{"B", {a + 100, A - 100}}, {"D", {c, C}}},
+         {{"A", {a, 100}}, {"B", {a, 0}}, {"C", {c, 0}}, {"D", {c, 0}}},
+         {{"A", {a + 100, 2}}, {"B", {a + 100, 2}}, {"C", {c, 2}}, {"D", {c, 2}}}},
+        {"many files on one chain, one of them into its middle, beside a pair on another",
+         roomy,
+         {{"B", {a + 100, A - 100}},
+          {"D", {c, C}},
+          {"E1", {a, A}},
+          {"E2", {a, A}},
+          {"E3", {a, A}},
+          {"E4", {a, A}},
+          {"E5", {a, A}}},
+         {{"A", {a, 100}},
+          {"B", {a, 0}},
+          {"C", {c, C}},
+          {"D", {c, C}},
+          {"E1", {a, 100}},
+          {"E2", {a, 100}},
+          {"E3", {a, 100}},
+          {"E4", {a, 100}},
+          {"E5", {a, 100}}},
+         {{"A", {a + 100, 7}},
+          {"B", {a + 100, 7}},
+          {"E1", {a + 100, 7}},
+          {"E2", {a + 100, 7}},
+          {"E3", {a + 100, 7}},
+          {"E4", {a + 100, 7}},
+          {"E5", {a + 100, 7}}}},
+        {"many files on one chain, where going without what the most share still leaves too much",
+         full,
+         {{"B", {a + 300, A - 300}}, {"D", {c, C}}, {"E1", {a, A}}, {"E2", {a, A}}, {"E3", {fill + clusters - 721, 1}}},
+         {{"A", {a, 0}},
+          {"B", {a, 0}},
+          {"C", {c, C}},
+          {"D", {c, C}},
+          {"E1", {a, 0}},
+          {"E2", {a, 0}},
+          {"E3", {fill + clusters - 721, 1}},
+          {"FILL", {fill, clusters - 720}}},
+         {{"A", {a, 3}}, {"B", {a + 300, 4}}, {"E1", {a, 3}}, {"E2", {a, 3}}}},
+        {"a file that would read on past its chain, with another on that chain",
+         roomy,
+         {{"E1", {fill, clusters - 1000}}},
+         {{"FILL", {fill, 0}}, {"E1", {fill, 0}}},
+         {{"FILL", {fill, 2}}, {"E1", {fill, 2}}},
+         [&](FatEditor& fat) {
+             fat.SetLink(fill + clusters - 1001, 0);
+             Poke(fat.Data, fat.EntryOf("FILL       ") + 0x1C, 4, (clusters - 990) * 512);
+         }},
+    };
+    for (const auto& row : rows) {
+        for (const bool reversed : {false, true}) {
+            SCOPED_TRACE(std::string(row.Name) + (reversed ? ", the entries in the other order" : ""));
+            FatEditor fat = row.Sound;
+            for (const auto& [name, led] : row.Led) {
+                const std::size_t entry = fat.EntryOf(shortName(name));
+                fat.SetLink(fat.ClusterOf(shortName(name)), 0);
+                fat.SetCluster(entry, led.first);
+                Poke(fat.Data, entry + 0x1C, 4, led.second * 512);
+            }
+            if (row.More)
+                row.More(fat);
+            if (reversed) {
+                const auto begin = fat.Data.begin() + static_cast<std::ptrdiff_t>(fat.EntryOf("A          "));
+                const std::size_t entries = (fat.EntryOf("FILL       ") - fat.EntryOf("A          ")) / 32 + 1;
+                for (std::size_t low = 0, high = entries - 1; low < high; ++low, --high)
+                    std::swap_ranges(begin + static_cast<std::ptrdiff_t>(low * 32),
+                                     begin + static_cast<std::ptrdiff_t>(low * 32 + 32),
+                                     begin + static_cast<std::ptrdiff_t>(high * 32));
+            }
+            ASSERT_TRUE(Open(fat.Data));
+            Check(true);
+            const std::string_view bytes(reinterpret_cast<const char*>(fat.Data.data()), fat.Data.size());
+            std::size_t total = 0;
+            for (const TFsFindData& entry : List()) {
+                const std::string name = entry.FileName;
+                const auto read = row.Read.find(name);
+                // The others come whole.
+                const auto [first, count] = read != row.Read.end()
+                                                ? read->second
+                                                : std::pair{fat.ClusterOf(shortName(name)),
+                                                            static_cast<std::uint32_t>(UnitsFor(entry.Size, 512))};
+                const std::string got = Read(entry);
+                total += got.size();
+                // What is kept back is told as not read.
+                Findings own = Findings::Held();
+                volumes.OpenFile(0, frmChain, entry, own, check.get());
+                EXPECT_EQ(own.Saw(Findings::Unread), row.Short.contains(name)) << name;
+                EXPECT_TRUE(SameBytes(
+                    got, bytes.substr(fat.OffsetOfCluster(first), std::min<std::size_t>(count * 512, entry.Size))))
+                    << name;
+                const std::string named = "\\" + name + " is damaged: ";
+                EXPECT_EQ(reports.Count(named), read != row.Read.end() ? 1 : 0) << name;
+                if (const auto cut = row.Short.find(name); cut != row.Short.end()) {
+                    const auto [cluster, takers] = cut->second;
+                    EXPECT_THAT(reports.Errors,
+                                testing::Contains(testing::AllOf(
+                                    StartsWith(named),
+                                    testing::HasSubstr(
+                                        FaultText({.What = FatFault::Withheld, .Cluster = cluster, .Count = takers})))))
+                        << name;
+                }
+            }
+            EXPECT_LE(total, std::size_t{clusters} * 512);
+            EXPECT_EQ(reports.Count("it stops short of cluster"), std::ssize(row.Short));
+        }
+    }
+}
+
 TEST_F(Fat, AFolderWhoseChainLoopsIsListedOnce) {
     FatEditor fat(image.Add("FOLDER/ONLY", ""));
     fat.SetLink(fat.ClusterOf("FOLDER     "), fat.ClusterOf("FOLDER     "));

@@ -30,6 +30,36 @@ void CountOnce(std::vector<std::uint8_t>& counts, std::uint32_t cluster) {
     counts[byte] = static_cast<std::uint8_t>((counts[byte] & ~(3U << shift)) | count << shift);
 }
 
+/// How many files take each cluster: a byte a cluster, less than a copy of the table holds, and apart the few clusters
+/// that more files take than a byte counts.
+class TakerCounts {
+public:
+    explicit TakerCounts(std::size_t clusters) : counts_(clusters) {}
+
+    void Add(std::uint32_t cluster) {
+        if (cluster >= counts_.size())
+            return;
+        std::uint8_t& count = counts_[cluster];
+        const std::uint32_t now = count < Many ? ++count : Many + ++more_[cluster];
+        most_ = std::max(most_, now);
+    }
+    std::uint32_t Of(std::uint32_t cluster) const {
+        if (cluster >= counts_.size())
+            return 0;
+        if (counts_[cluster] < Many)
+            return counts_[cluster];
+        const auto more = more_.find(cluster);
+        return Many + (more != more_.end() ? more->second : 0);
+    }
+    std::uint32_t Most() const { return most_; }
+
+private:
+    static constexpr std::uint8_t Many = 0xFF;
+    std::vector<std::uint8_t> counts_;
+    std::unordered_map<std::uint32_t, std::uint32_t> more_;
+    std::uint32_t most_ = 0;
+};
+
 std::string Clauses(std::span<const FatFault> faults) {
     std::string text;
     for (const FatFault& fault : faults)
@@ -108,6 +138,8 @@ std::string FaultText(const FatFault& fault) {
     case FatFault::SharesCluster:
         return FormatText(LngText(Msg::FatSharesCluster), fault.Cluster,
                           Named({.Path = fault.Name, .IsLabel = fault.NameIsLabel}));
+    case FatFault::Withheld: return FormatText(LngText(Msg::FatWithheld), fault.Cluster, fault.Count);
+    case FatFault::NotRead: return LngText(Msg::FatNotRead);
     case FatFault::SharesName: return LngText(Msg::FatSharesName);
     case FatFault::LostLongName:
         return fault.Name.empty() ? LngText(Msg::FatLongNameLost)
@@ -169,9 +201,14 @@ bool FatCheck::IsCovered(std::uint32_t cluster) const {
 
 template <class Visit>
 void FatCheck::ForEachCluster(const Record& record, Visit&& visit) const {
+    ForEachCluster(record, record.Claimed, std::forward<Visit>(visit));
+}
+
+template <class Visit>
+void FatCheck::ForEachCluster(const Record& record, std::uint32_t count, Visit&& visit) const {
     const FatLinks* links = record.OtherCopy ? &otherLinks_ : nullptr;
     std::uint32_t cluster = record.First;
-    for (std::uint32_t i = 0; i < record.Claimed; ++i, cluster = fat_.Link(cluster, links))
+    for (std::uint32_t i = 0; i < count; ++i, cluster = fat_.Link(cluster, links))
         visit(cluster);
 }
 
@@ -225,6 +262,7 @@ std::optional<std::uint32_t> FatCheck::Add(Entry entry) {
                   .LeadsToRoot = toRoot};
     if (complete_ && !toRoot) {
         record.Fit = FitChain(fat_, entry.First, needed, folderLimit_);
+        record.Fitted = true;
         workLeft_ -= std::min<std::uint64_t>(workLeft_, 1 + 2 * std::uint64_t{record.Fit.Length});
         // The rest of a chain that runs on may be another's.
         const bool runsOn = record.Fit.Fault == ChainFit::RunsOn && fat_.IsDataCluster(entry.First);
@@ -315,6 +353,7 @@ void FatCheck::Finish() {
     }
     FindTails();
     FindReadOns();
+    KeepWithinVolume();
 }
 
 /// A lost write of one copy of the table, or an older sector of it, leaves a chain that fits its file in the other copy
@@ -476,6 +515,69 @@ void FatCheck::NameReadOnSharers(std::span<const ReadOnPath> paths) {
     }
 }
 
+/// Files whose chains share clusters each get what they share, and each is named: one of them is right, and whoever
+/// recovers them needs them all. But damaged entries can lead a thousand files down one long chain. Where all that the
+/// files would take is more than the volume holds, each cluster counted once for each file that takes it, the clusters
+/// that the most files take go to none of them, then those that the next most take, and so on, until what is left
+/// fits. A file is read up to the first of its clusters that goes to none: zeros in their place would fill the save as
+/// well. How many files take a cluster decides, never the order of the entries. What a file reads on with past its
+/// chain is no other file's, and comes after its chain. These walks go only along chains that `Add` has paid for.
+void FatCheck::KeepWithinVolume() {
+    const auto takes = [](const Record& record) { return std::uint64_t{record.Fit.Length} + record.ReadOnCount; };
+    std::uint64_t taken = 0;
+    for (const Record& record : records_)
+        taken += IsFile(record) ? takes(record) : 0;
+    const std::uint64_t room = fat_.LastCluster() - 1;
+    if (taken <= room)
+        return;
+    TakerCounts takers(std::size_t{fat_.LastCluster()} + 1);
+    for (const Record& record : records_) {
+        if (IsFile(record))
+            ForEachCluster(record, record.Fit.Length, [&](std::uint32_t cluster) { takers.Add(cluster); });
+    }
+    // Where the clusters that `level` files or more take go to none, each file keeps what comes before the first of
+    // them along its chain. The sums of `steps` up to each level add that up over the files.
+    std::vector<std::uint64_t> steps(std::size_t{takers.Most()} + 2);
+    for (const Record& record : records_) {
+        if (!IsFile(record))
+            continue;
+        std::uint32_t most = 1;
+        std::uint32_t before = 0;
+        ForEachCluster(record, record.Fit.Length, [&](std::uint32_t cluster) {
+            if (const std::uint32_t count = takers.Of(cluster); count > most) {
+                // Unsigned: only the sums need to come out right.
+                steps[most + 1] += before;
+                steps[count + 1] -= before;
+                most = count;
+            }
+            ++before;
+        });
+        steps[most + 1] += takes(record);
+    }
+    // What clusters that only one file takes leave each file never takes more than the volume holds.
+    std::uint32_t level = 2;
+    std::uint64_t kept = 0;
+    for (std::uint32_t next = 2; next < steps.size(); ++next) {
+        kept += steps[next];
+        if (kept > room)
+            break;
+        level = next;
+    }
+    for (Record& record : records_) {
+        if (!IsFile(record))
+            continue;
+        std::uint32_t before = 0;
+        ForEachCluster(record, record.Fit.Length, [&](std::uint32_t cluster) {
+            if (const std::uint32_t count = takers.Of(cluster); !record.WithheldAt && count >= level) {
+                record.WithheldAt = cluster;
+                record.Takers = count;
+                record.KeptLength = before;
+            }
+            ++before;
+        });
+    }
+}
+
 FatSubject FatCheck::SubjectOf(const Record& record) const {
     if (record.IsLabel)
         return {.Path = record.Name, .IsLabel = true};
@@ -506,16 +608,36 @@ std::optional<FatCheck::Verdict> FatCheck::VerdictOf(std::uint64_t place) const 
     return VerdictFor(records_[found->second]);
 }
 
+FatCheck::Verdict FatCheck::UnmetVerdict(std::uint32_t first, std::optional<std::uint32_t> needed) const {
+    Verdict verdict{.Who = {.IsFolder = !needed}, .ChainCount = needed.value_or(0)};
+    if (!complete_) {
+        verdict.Damage.push_back({.What = FatFault::Unchecked});
+        if (needed.value_or(0) > 0) {
+            verdict.Damage.push_back({.What = FatFault::NotRead});
+            verdict.ChainCount = 0;
+            verdict.Withheld = true;
+        }
+    } else if (needed) {
+        if (const std::optional<FatFault> chain = ChainFault(FitChain(fat_, first, needed, *needed), needed))
+            verdict.Damage.push_back(*chain);
+    }
+    return verdict;
+}
+
 FatCheck::Verdict FatCheck::RootVerdict() const {
     return VerdictFor(records_.front());
 }
 
 FatCheck::Verdict FatCheck::VerdictFor(const Record& record) const {
     const auto index = static_cast<std::size_t>(&record - records_.data());
+    // A file that the check did not get to may take what any other takes.
+    const bool unread = IsFile(record) && !record.Fitted && *record.Needed > 0;
     Verdict verdict{.Who = SubjectOf(record),
                     .Links = record.OtherCopy ? &otherLinks_ : nullptr,
+                    .ChainCount = record.WithheldAt ? record.KeptLength : record.Fit.Length,
                     .ReadOnFirst = record.ReadOnFirst,
-                    .ReadOnCount = record.ReadOnCount};
+                    .ReadOnCount = record.WithheldAt ? 0 : record.ReadOnCount,
+                    .Withheld = record.WithheldAt.has_value() || unread};
     std::vector<FatFault>& faults = verdict.Damage;
     if (record.Needed) {
         if (const std::optional<FatFault> chain = ChainFault(record.Fit, record.Needed))
@@ -537,6 +659,8 @@ FatCheck::Verdict FatCheck::VerdictFor(const Record& record) const {
                           .Name = SubjectOf(other).Path,
                           .NameIsLabel = other.IsLabel});
     }
+    if (record.WithheldAt)
+        faults.push_back({.What = FatFault::Withheld, .Cluster = *record.WithheldAt, .Count = record.Takers});
     if (record.SharesName)
         faults.push_back({.What = FatFault::SharesName});
     if (record.LostLongName) {
@@ -557,6 +681,8 @@ FatCheck::Verdict FatCheck::VerdictFor(const Record& record) const {
         faults.push_back({.What = FatFault::EntriesBehindEnd});
     if (record.Unchecked)
         faults.push_back({.What = FatFault::Unchecked});
+    if (unread)
+        faults.push_back({.What = FatFault::NotRead});
     if (record.OddSequence)
         verdict.Doubt.push_back({.What = FatFault::OddSequence});
     return verdict;

@@ -48,6 +48,11 @@ struct FatFault {
         ReadOnShared,
         /// `Cluster` is claimed by `Name` as well.
         SharesCluster,
+        /// Of a file: `Cluster`, which `Count` files would take, goes to none of them, since all that the files would
+        /// take is more than the volume holds. The file is read up to there.
+        Withheld,
+        /// Of a file that the check did not get to: none of it is read.
+        NotRead,
         SharesName,
         /// `Name` is what the lost long name spelt, if anything.
         LostLongName,
@@ -161,8 +166,9 @@ public:
     /// A part of the other copy cannot be read, so its chains cannot be followed.
     void LoseOtherCopy();
     /// Tells which file chains the other copy of the table has whole, who claims each cluster and who else claims each
-    /// cluster claimed twice, which chains the copies disagree about, where the rest of a broken chain lies on, and
-    /// what a file whose chain meets a free cluster reads on with.
+    /// cluster claimed twice, which chains the copies disagree about, where the rest of a broken chain lies on, what a
+    /// file whose chain meets a free cluster reads on with, and which clusters go to no file, so that the files take no
+    /// more than the volume holds.
     void Finish();
 
     /// Nothing when the walk did not meet the entry at `place`. A folder's own chain is left out, since its listing
@@ -176,12 +182,21 @@ public:
         /// Where the chain in this copy of the table does not fit the file and the other copy's does, the other
         /// copy's links, through which the file is read. They live as long as the check.
         const FatLinks* Links = nullptr;
+        /// How many clusters of its chain, at most, the file is read by.
+        std::uint32_t ChainCount = 0;
         /// Where its chain meets a free cluster, the `ReadOnCount` clusters from `ReadOnFirst` on that the file reads
         /// on with, as its chain reads, a free entry leading to the next cluster. No other file reads them.
         std::uint32_t ReadOnFirst = 0;
         std::uint32_t ReadOnCount = 0;
+        /// The check keeps back clusters that the file would be read by, so it does not come whole.
+        bool Withheld = false;
     };
     std::optional<Verdict> VerdictOf(std::uint64_t place) const;
+    /// Of a live entry that the walk did not meet, whose first cluster is `first`; `needed` is empty for a folder. One
+    /// in a folder that the walk could not read is judged by its chain alone, which a folder's listing tells of itself.
+    /// Once the check is cut short, none of a file that it did not get to is read, since it may take what any other
+    /// takes too.
+    Verdict UnmetVerdict(std::uint32_t first, std::optional<std::uint32_t> needed) const;
     /// The same of the root, which has no entry of its own.
     Verdict RootVerdict() const;
     /// By a chain, or by what a file reads on with past its chain.
@@ -237,6 +252,13 @@ private:
         /// Where it would read on into what another would read on with too, and the one of least place that would.
         std::optional<std::uint32_t> ReadOnShared;
         std::uint32_t ReadOnSharedWith = 0;
+        /// Its chain was measured against it: the check got to it.
+        bool Fitted = false;
+        /// The cluster of its chain that goes to none of the files that would take it, how many would, and how many
+        /// clusters of its chain come before it.
+        std::optional<std::uint32_t> WithheldAt;
+        std::uint32_t Takers = 0;
+        std::uint32_t KeptLength = 0;
     };
     struct Folder {
         std::uint32_t Parent;
@@ -245,15 +267,19 @@ private:
         std::size_t Record;
     };
 
+    /// A live file, which a save writes out: no folder, nor a label.
+    static bool IsFile(const Record& record) { return record.Needed && !record.IsLabel; }
     unsigned Claims(std::uint32_t cluster) const;
     void Claim(std::uint32_t cluster);
     /// Marks clusters that are accounted for without being claimed, so that they count as no missing name.
     void Cover(std::uint32_t first, std::uint32_t length);
     bool IsCovered(std::uint32_t cluster) const;
     bool IsReadOn(std::uint32_t cluster) const { return cluster < readOn_.size() && readOn_[cluster]; }
-    /// Calls `visit` with each cluster of the record's chain that it claims.
+    /// Calls `visit` with each cluster of the record's chain that it claims, or with the first `count` of its chain.
     template <class Visit>
     void ForEachCluster(const Record& record, Visit&& visit) const;
+    template <class Visit>
+    void ForEachCluster(const Record& record, std::uint32_t count, Visit&& visit) const;
     void FollowOtherCopy();
     void FindTails();
     /// From where a chain meets a free cluster, what the file would read on with: `Length` clusters from `First`.
@@ -266,6 +292,7 @@ private:
     /// False when they would take too long to walk.
     bool MeasureReadOns(std::vector<ReadOnPath>& paths) const;
     void NameReadOnSharers(std::span<const ReadOnPath> paths);
+    void KeepWithinVolume();
     FatSubject SubjectOf(const Record& record) const;
     Verdict VerdictFor(const Record& record) const;
 

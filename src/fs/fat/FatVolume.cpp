@@ -354,52 +354,41 @@ TFsFileHandle TFAT::OpenFile(TFatReadMode mode, const EntryRef& file, std::uint6
     return std::make_unique<TFatFile>(Clusters(), std::move(runs), size, found);
 }
 
-/// A saved file never holds more than the clusters that its chain has and those that the check gave it to read on with
-/// where its chain meets a free cluster, which no other file reads: so entries of any size cannot make a save take
-/// more than the volume holds. Where the copies of the table disagree, the chain is the one that fits the file.
+/// A saved file never holds more of its chain than the check gives it, and no more past its chain than the check gave
+/// it to read on with where its chain meets a free cluster, which no other file reads: so the live files of a save take
+/// no more than the volume holds, whatever their entries say. Where the copies of the table disagree, the chain is the
+/// one that fits the file.
 ClusterRuns TFAT::PlanLiveFile(const EntryRef& file, std::uint32_t needed, const FatCheck& check, Findings& found) {
     const auto first = static_cast<std::uint32_t>(file.FileId);
-    const auto verdict = ReportVerdict(file, needed, check, found);
-    const FatLinks* links = verdict ? verdict->Links : nullptr;
+    const FatCheck::Verdict verdict = ReportVerdict(file, needed, check, found);
+    const FatLinks* links = verdict.Links;
     ChainFit fit = FitChain(fat_, first, needed, needed, links);
     if (links != nullptr && fit.Fault != ChainFit::Fits) {
         links = nullptr;
         fit = FitChain(fat_, first, needed, needed);
     }
-    ClusterRuns runs = ChainRuns(fat_, first, fit.Length, links);
-    if (verdict && links == nullptr && verdict->ReadOnCount > 0) {
-        for (const ClusterRun& run : ChainRuns(fat_, verdict->ReadOnFirst, verdict->ReadOnCount))
+    ClusterRuns runs = ChainRuns(fat_, first, std::min(fit.Length, verdict.ChainCount), links);
+    if (links == nullptr && verdict.ReadOnCount > 0) {
+        for (const ClusterRun& run : ChainRuns(fat_, verdict.ReadOnFirst, verdict.ReadOnCount))
             runs.push_back(run);
     }
     return runs;
 }
 
-/// What the check found of a live entry. One that the walk never met, in a folder that it could not read, is judged by
-/// its chain alone, which a folder's listing tells of itself.
-std::optional<FatCheck::Verdict> TFAT::ReportVerdict(const EntryRef& entry, std::optional<std::uint32_t> needed,
-                                                     const FatCheck& check, Findings& found) {
-    std::optional<FatCheck::Verdict> verdict = check.VerdictOf(entry.Place);
-    std::string damage;
-    if (verdict) {
-        damage = DamageText(verdict->Who, verdict->Damage);
-    } else {
-        std::vector<FatFault> faults;
-        if (!check.Complete())
-            faults.push_back({.What = FatFault::Unchecked});
-        else if (const auto chain =
-                     needed
-                         ? ChainFault(FitChain(fat_, static_cast<std::uint32_t>(entry.FileId), needed, *needed), needed)
-                         : std::nullopt)
-            faults.push_back(*chain);
-        damage = DamageText({.IsFolder = !needed}, faults);
-    }
-    // The check knows the path of what it met.
-    if (!damage.empty() && verdict && !verdict->Who.Path.empty())
-        found.AddNaming(Findings::Damage, rmFAT, damage);
+/// What the check found of a live entry, told as bytes not read where it keeps some of them back. The check knows the
+/// path of what it met.
+FatCheck::Verdict TFAT::ReportVerdict(const EntryRef& entry, std::optional<std::uint32_t> needed, const FatCheck& check,
+                                      Findings& found) {
+    const std::optional<FatCheck::Verdict> met = check.VerdictOf(entry.Place);
+    FatCheck::Verdict verdict = met ? *met : check.UnmetVerdict(static_cast<std::uint32_t>(entry.FileId), needed);
+    const Findings::Kind kind = verdict.Withheld ? Findings::Unread : Findings::Damage;
+    const std::string damage = DamageText(verdict.Who, verdict.Damage);
+    if (!damage.empty() && !verdict.Who.Path.empty())
+        found.AddNaming(kind, rmFAT, damage);
     else if (!damage.empty())
-        found.Add(Findings::Damage, rmFAT, ErrorCode::None, {}, damage);
-    if (verdict && !verdict->Doubt.empty())
-        found.Add(Findings::Doubt, rmFAT, ErrorCode::None, {}, DoubtText(verdict->Who, verdict->Doubt));
+        found.Add(kind, rmFAT, ErrorCode::None, {}, damage);
+    if (!verdict.Doubt.empty())
+        found.Add(Findings::Doubt, rmFAT, ErrorCode::None, {}, DoubtText(verdict.Who, verdict.Doubt));
     return verdict;
 }
 

@@ -81,8 +81,8 @@ private:
     bool IsEmptyFolder(std::uint32_t cluster);
     ClusterRuns PlanLiveFile(const EntryRef& file, std::uint32_t needed, const FatCheck& check, Findings& found);
     /// `needed` is a file's count of clusters; folders have none. Returns what the check found of the entry.
-    std::optional<FatCheck::Verdict> ReportVerdict(const EntryRef& entry, std::optional<std::uint32_t> needed,
-                                                   const FatCheck& check, Findings& found);
+    FatCheck::Verdict ReportVerdict(const EntryRef& entry, std::optional<std::uint32_t> needed, const FatCheck& check,
+                                    Findings& found);
 
     /// Set by a successful `Mount`.
     std::optional<FatParameters> boot_;
