@@ -234,9 +234,9 @@ TEST_F(Fat, FilesReadOnPastTheirChainsIntoNoClusterOfAnotherAndNoFurtherThanTheV
          100,
          200,
          300,
-         // A deleted file whose clusters a live one reads on with has lost them.
+         // What a live file reads on with is no chain's: a deleted file is read over it, up to the first cluster of B.
          [](FatEditor& fat) { fat.SetCluster(fat.EntryOf("\xE5ONE       "), 150); },
-         {{"A", {100, 100}}, {"B", {200, 100}}, {"C", {300, last - 299}}, {"xONE", {150, 0}}}},
+         {{"A", {100, 100}}, {"B", {200, 100}}, {"C", {300, last - 299}}, {"xONE", {150, 50}}}},
         {"two that meet where a cluster that no chain claims leads on",
          100,
          300,

@@ -440,10 +440,6 @@ void FatCheck::FindReadOns() {
         record.ReadOnFirst = path.First;
         std::uint32_t cluster = path.First;
         for (; record.ReadOnCount < path.Length && CountOf(wants, cluster) < ClaimedTwice; cluster = next(cluster)) {
-            if (readOn_.empty())
-                readOn_.resize(std::size_t{fat_.GetFatEntryCount()} + 1);
-            if (cluster < readOn_.size())
-                readOn_[cluster] = true;
             ++record.ReadOnCount;
         }
         if (record.ReadOnCount < path.Length)

@@ -118,8 +118,7 @@ std::string DoubtText(const FatSubject& who, std::span<const FatFault> doubts);
 /// volume shows: clusters that two of them claim, names that two entries of a folder share, long names that were
 /// lost, names that no system writes, and clusters in use that no name claims. A walk of the live folders feeds it,
 /// parents before children, and it tells the walk which folders to enter. Two bits a cluster say how many chains claim
-/// it, and one more whether a file reads on with it past its chain: that is the volume's one map of owners. Each live
-/// entry has a short record.
+/// it: that is the volume's one map of owners. Each live entry has a short record.
 class FatCheck {
 public:
     /// The root, which has no entry, is folder 0.
@@ -199,8 +198,9 @@ public:
     Verdict UnmetVerdict(std::uint32_t first, std::optional<std::uint32_t> needed) const;
     /// The same of the root, which has no entry of its own.
     Verdict RootVerdict() const;
-    /// By a chain, or by what a file reads on with past its chain.
-    bool IsClaimed(std::uint32_t cluster) const { return Claims(cluster) != 0 || IsReadOn(cluster); }
+    /// By a chain. What a file reads on with past its chain is no claim: a deleted file is read over it as over any
+    /// other free cluster.
+    bool IsClaimed(std::uint32_t cluster) const { return Claims(cluster) != 0; }
 
     struct Unclaimed {
         std::uint64_t Clusters = 0;
@@ -274,7 +274,6 @@ private:
     /// Marks clusters that are accounted for without being claimed, so that they count as no missing name.
     void Cover(std::uint32_t first, std::uint32_t length);
     bool IsCovered(std::uint32_t cluster) const;
-    bool IsReadOn(std::uint32_t cluster) const { return cluster < readOn_.size() && readOn_[cluster]; }
     /// Calls `visit` with each cluster of the record's chain that it claims, or with the first `count` of its chain.
     template <class Visit>
     void ForEachCluster(const Record& record, Visit&& visit) const;
@@ -302,8 +301,6 @@ private:
     /// Two bits a cluster: claimed never, once, or more often.
     std::vector<std::uint8_t> claims_;
     std::vector<bool> covered_;
-    /// The clusters that files read on with past their chains.
-    std::vector<bool> readOn_;
     std::vector<bool> disagreements_;
     /// Where the copies of the table disagree, the other copy's links; emptied for good when they are too many or
     /// cannot all be read.
