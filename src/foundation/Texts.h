@@ -173,6 +173,7 @@ enum class Msg {
     IndexLongAlias = 190,
     RunsDoNotMap = 191,
     AttributesBreakOff = 192,
+    NamesUnseen = 193,
 };
 
 enum class ErrorCode {
