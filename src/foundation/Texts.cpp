@@ -207,7 +207,7 @@ constexpr std::array<const char*, 194> BuiltInMessages = {
     /* 190 */ "An index key in the space of short names has a long name.",
     /* 191 */ "The runs of record %d do not map its VCNs %d to %d",
     /* 192 */ "Record %d holds neither an attribute nor its end at byte %d",
-    /* 193 */ "Record %d shows no name that can be read, so %s in folder %d is taken for its own",
+    /* 193 */ "The names of record %d cannot all be read, so %s in folder %d is taken for its own",
 };
 
 constexpr std::array<const char*, 45> BuiltInErrors = {

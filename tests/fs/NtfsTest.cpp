@@ -287,26 +287,33 @@ TEST_F(NtfsDamage, ABaseRecordWhoseNamesAreOutOfReachIsTheKeys) {
         EXPECT_TRUE(SameBytes(Read("docs/photo.bin"), Noise(70001)));
     }
 
-    // Each link's base record holds names of its own; with those out of reach and its list lost, nothing is another's.
+    // Each link's base record holds names of its own, and the others lie in further records. With its list lost,
+    // those are out of reach, and the names in the base record tell nothing where they are out of reach too or lie in
+    // another folder, as a link elsewhere does.
     Load("ntfs-features");
     const TFsFindData link = List("links").front();
+    const std::int64_t links = Entry("links").FileId;
     const std::size_t list = NtfsEditor::AttributeOf(link.FileId, atAttributeList);
     ASSERT_EQ(View().U32(list), atAttributeList);
     // The list lies in a cluster of its own, as in the trials that lost its last write.
     ASSERT_EQ(View().U8(list + 8), 1);
-    Bytes lost = Data;
-    PokeText(lost, ContentOf(list), Zeros(View().U64(list + 0x30)));
-    for (std::size_t at = list; View().U32(at) == atFileName || at == list; at += View().U16(at + 4)) {
-        if (View().U32(at) == atFileName)
-            Poke(lost, at, 4, 0x100030);
+    for (const bool elsewhere : {false, true}) {
+        SCOPED_TRACE(elsewhere ? "names in another folder" : "names out of reach");
+        Bytes lost = Data;
+        PokeText(lost, ContentOf(list), Zeros(View().U64(list + 0x30)));
+        for (std::size_t at = list; View().U32(at) == atFileName || at == list; at += View().U16(at + 4)) {
+            if (View().U32(at) == atFileName && elsewhere)
+                Poke(lost, ContentOf(at), 4, 5);
+            else if (View().U32(at) == atFileName)
+                Poke(lost, at, 4, 0x100030);
+        }
+        ASSERT_TRUE(Open(std::move(lost)));
+        found = Findings();
+        EXPECT_EQ(Read(link), Prose(120));
+        EXPECT_EQ(Kinds(found), "Damage");
+        EXPECT_EQ(reports.Count(FormatText(LngText(Msg::NamesUnseen), link.FileId, link.FileName, links)), 1)
+            << testing::PrintToString(reports.Errors);
     }
-    ASSERT_TRUE(Open(std::move(lost)));
-    found = Findings();
-    EXPECT_EQ(Read(link), Prose(120));
-    EXPECT_EQ(Kinds(found), "Damage");
-    EXPECT_EQ(reports.Count(FormatText(LngText(Msg::NamesUnseen), link.FileId, link.FileName, Entry("links").FileId)),
-              1)
-        << testing::PrintToString(reports.Errors);
 }
 
 TEST_F(NtfsDamage, ARecordMustBeInItsOwnSlot) {

@@ -338,6 +338,16 @@ std::optional<std::string> TNTFS::NameIn(const FileRecord& file, std::int64_t fo
 }
 
 bool TNTFS::ShowsName(const FileRecord& file) {
+    // A sound list names the base record, as it is now, for the attribute that every file has. Without that, the
+    // names that lie in further records are out of reach, whatever the base record holds.
+    const bool listed = file.Base.Find({atAttributeList}).empty() ||
+                        std::ranges::any_of(RecordsInAttributeList(file.AttributeList, {atStandardInformation}),
+                                            [&](std::uint64_t reference) {
+                                                return RefToRecordNumber(reference) == file.Number &&
+                                                       file.Base.Holds(RefToSequence(reference));
+                                            });
+    if (!listed)
+        return false;
     if (file.Base.HasName())
         return true;
     // What the further records say of themselves has been found once already.
