@@ -6,7 +6,7 @@
 namespace partiscope {
 namespace {
 
-constexpr std::array<const char*, 195> BuiltInMessages = {
+constexpr std::array<const char*, 196> BuiltInMessages = {
     /*   0 */ "Unknown file system: %d",
     /*   1 */ "Floppy Disk Drive",
     /*   2 */ "Physical disk: %d",
@@ -211,6 +211,7 @@ constexpr std::array<const char*, 195> BuiltInMessages = {
     "it stops short of cluster %d, which %d files would take, since all that the files would take is more than "
     "the volume holds",
     /* 194 */ "none of it is read, since nothing shows which of its clusters other files take too",
+    /* 195 */ "The names of record %d cannot all be read, so %s in folder %d is taken for its own",
 };
 
 constexpr std::array<const char*, 45> BuiltInErrors = {

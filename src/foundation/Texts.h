@@ -175,6 +175,7 @@ enum class Msg {
     AttributesBreakOff = 192,
     FatWithheld = 193,
     FatNotRead = 194,
+    NamesUnseen = 195,
 };
 
 enum class ErrorCode {

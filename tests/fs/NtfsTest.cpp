@@ -246,6 +246,76 @@ TEST_F(NtfsDamage, AnIndexEntryMustLeadToARecordOfItsNameInItsFolder) {
     }
 }
 
+// What a base record holds is the file's where nothing in it can be read as a name of another file: a bit turned in
+// the header of its only name, or an attribute list that no longer leads to the records of its names.
+TEST_F(NtfsDamage, ABaseRecordWhoseNamesAreOutOfReachIsTheKeys) {
+    Load("ntfs");
+    const std::int64_t letter = Entry("docs/letter.txt").FileId;
+    const std::size_t record = RecordOf("docs/letter.txt");
+    const std::size_t name = AttributeOf("docs/letter.txt", atFileName);
+    ASSERT_EQ(View().U32(name), atFileName);
+    const std::int64_t docs = Entry("docs").FileId;
+    const std::string unseen = FormatText(LngText(Msg::NamesUnseen), letter, "letter.txt", docs);
+    const std::string notThere = FormatText(LngText(Msg::RecordNotInFolder), letter, "letter.txt", docs);
+    const struct {
+        const char* Name;
+        std::vector<std::tuple<std::size_t, std::size_t, std::uint64_t>> Writes;
+        std::string Content;
+        const char* Report;
+    } rows[] = {
+        {"a bit turned in the type of its only name", {{name, 4, 0x100030}}, Prose(5000), unseen.c_str()},
+        {"a bit turned in the length of its name's value",
+         {{name + 0x10, 4, 0x100000 | View().U32(name + 0x10)}},
+         Prose(5000),
+         unseen.c_str()},
+        // A name that can be read, in another folder, says whose the record is.
+        {"a bit turned in the folder of its name", {{ContentOf(name), 4, docs ^ 0x2000}}, "", notThere.c_str()},
+        {"a further record whose name cannot be read",
+         {{name, 4, 0x100030}, {record + 0x20, 8, 5}},
+         "",
+         notThere.c_str()},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        Bytes damaged = Data;
+        for (const auto& [at, width, value] : row.Writes)
+            Poke(damaged, at, width, value);
+        ASSERT_TRUE(Open(std::move(damaged)));
+        EXPECT_TRUE(SameBytes(ReadAlone("docs/letter.txt"), row.Content));
+        EXPECT_EQ(Kinds(found), "Damage");
+        EXPECT_EQ(reports.Count(row.Report), 1) << testing::PrintToString(reports.Errors);
+        EXPECT_TRUE(SameBytes(Read("docs/photo.bin"), Noise(70001)));
+    }
+
+    // Each link's base record holds names of its own, and the others lie in further records. With its list lost,
+    // those are out of reach, and the names in the base record tell nothing where they are out of reach too or lie in
+    // another folder, as a link elsewhere does.
+    Load("ntfs-features");
+    const TFsFindData link = List("links").front();
+    const std::int64_t links = Entry("links").FileId;
+    const std::size_t list = NtfsEditor::AttributeOf(link.FileId, atAttributeList);
+    ASSERT_EQ(View().U32(list), atAttributeList);
+    // The list lies in a cluster of its own, as in the trials that lost its last write.
+    ASSERT_EQ(View().U8(list + 8), 1);
+    for (const bool elsewhere : {false, true}) {
+        SCOPED_TRACE(elsewhere ? "names in another folder" : "names out of reach");
+        Bytes lost = Data;
+        PokeText(lost, ContentOf(list), Zeros(View().U64(list + 0x30)));
+        for (std::size_t at = list; View().U32(at) == atFileName || at == list; at += View().U16(at + 4)) {
+            if (View().U32(at) == atFileName && elsewhere)
+                Poke(lost, ContentOf(at), 4, 5);
+            else if (View().U32(at) == atFileName)
+                Poke(lost, at, 4, 0x100030);
+        }
+        ASSERT_TRUE(Open(std::move(lost)));
+        found = Findings();
+        EXPECT_EQ(Read(link), Prose(120));
+        EXPECT_EQ(Kinds(found), "Damage");
+        EXPECT_EQ(reports.Count(FormatText(LngText(Msg::NamesUnseen), link.FileId, link.FileName, links)), 1)
+            << testing::PrintToString(reports.Errors);
+    }
+}
+
 TEST_F(NtfsDamage, ARecordMustBeInItsOwnSlot) {
     Load("ntfs");
     const std::size_t letter = RecordOf("docs/letter.txt");

@@ -2,6 +2,7 @@
 
 #include "foundation/Unicode.h"
 
+#include <algorithm>
 #include <set>
 
 namespace partiscope {
@@ -75,6 +76,12 @@ std::optional<std::string> MftRecord::NameIn(std::int64_t folder, std::string_vi
             other = own;
     }
     return other;
+}
+
+bool MftRecord::HasName() const {
+    return std::ranges::any_of(Find({atFileName}), [](const Attribute& attribute) {
+        return attribute.IsResident() && attribute.HoldsItsValue() && attribute.Value().Size() >= 0x42;
+    });
 }
 
 std::vector<Attribute> MftRecord::Find(const AttributeKey& key) const {

@@ -83,6 +83,10 @@ public:
     /// `name` when it is one of this record's names in the folder of that record number, or else another of its names
     /// there; empty when it has none there.
     std::optional<std::string> NameIn(std::int64_t folder, std::string_view name) const;
+    /// Whether it holds a name in any folder that can be read.
+    bool HasName() const;
+    /// Whether it names no base record: a further record is never where a file begins.
+    bool IsBase() const { return View().U64(0x20) == 0; }
 
     /// Those before the end marker, or before the first that does not fit. They point into this record, and are had
     /// also where the attributes break off before them.

@@ -298,7 +298,14 @@ std::optional<TNTFS::FileRecord> TNTFS::ReadFileRecord(const EntryRef& ref, Find
         return file;
     // A reference with one bit turned leads to a sound record of another folder's file. A record of this folder that is
     // newer or older than its index, as after a rename that only one of them kept, is still the file's.
-    const std::optional<std::string> name = NameIn(file, folder, ref.Name, found);
+    std::optional<std::string> name = NameIn(file, folder, ref.Name, found);
+    // A base record whose names are all out of reach, as where its attribute list is damaged or older than it, or
+    // where a bit is turned in the header of its only name, shows nothing of another file, and what it holds is wanted.
+    if (!name && file.Base.IsBase() && !ShowsName(file)) {
+        found.Add(Findings::Damage, rmNTFS, ErrorCode::RecordAbsent, {},
+                  FormatText(LngText(Msg::NamesUnseen), ref.FileId, ref.Name, folder));
+        name = ref.Name;
+    }
     if (!name) {
         found.Add(Findings::Damage, rmNTFS, ErrorCode::RecordAbsent, {},
                   FormatText(LngText(Msg::RecordNotInFolder), ref.FileId, ref.Name, folder));
@@ -328,6 +335,27 @@ std::optional<std::string> TNTFS::NameIn(const FileRecord& file, std::int64_t fo
             own = std::move(other);
     }
     return own;
+}
+
+bool TNTFS::ShowsName(const FileRecord& file) {
+    // A sound list names the base record, as it is now, for the attribute that every file has. Without that, the
+    // names that lie in further records are out of reach, whatever the base record holds.
+    const bool listed = file.Base.Find({atAttributeList}).empty() ||
+                        std::ranges::any_of(RecordsInAttributeList(file.AttributeList, {atStandardInformation}),
+                                            [&](std::uint64_t reference) {
+                                                return RefToRecordNumber(reference) == file.Number &&
+                                                       file.Base.Holds(RefToSequence(reference));
+                                            });
+    if (!listed)
+        return false;
+    if (file.Base.HasName())
+        return true;
+    // What the further records say of themselves has been found once already.
+    Findings held = Findings::Held();
+    return std::ranges::any_of(RecordsInAttributeList(file.AttributeList, {atFileName}), [&](std::uint64_t reference) {
+        const auto extension = ReadExtension(file, reference, held);
+        return extension && extension->HasName();
+    });
 }
 
 std::optional<MftRecord> TNTFS::ReadExtension(const FileRecord& file, std::uint64_t reference, Findings& found,

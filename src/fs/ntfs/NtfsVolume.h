@@ -55,6 +55,9 @@ private:
     /// `name` when the file has it in the folder, or else another name that it has there; empty when it has none.
     std::optional<std::string> NameIn(const FileRecord& file, std::int64_t folder, std::string_view name,
                                       Findings& found);
+    /// Whether the file's base record, or a further record that the attribute list leads to, holds a name that can be
+    /// read, in any folder.
+    bool ShowsName(const FileRecord& file);
     /// Whether a further record goes on where the extents gathered so far end.
     using Continuation = std::function<bool(const MftRecord& extension)>;
     /// Empty, after a finding, when the record is not in use as a further record of the file, or has another sequence
