@@ -430,13 +430,20 @@ TEST_F(NtfsDamage, AnIndexKeyThatShowsDamageIsListedIfItsRecordVouchesForIt) {
     const std::uint64_t note25 = referenceOf("docs/notes/note 25.txt");
     // A key's flags say whether its file is a folder.
     const auto folderFlag = [&](std::size_t entry) { return turned(entry + 0x4B, 0x10); };
-    // The record of note 05 with a second name there, that of note 06.
-    NtfsEditor linked(Data);
-    const std::size_t nameOf05 = linked.ContentOf(AttributeOf("docs/notes/note 05.txt", atFileName));
-    std::string secondName(View().Sub(nameOf05, 0x42 + 22).Text());
-    secondName.replace(0x42, 22, Utf16("note 06.txt"));
-    linked.AddAttribute(RefToRecordNumber(note05), atFileName, {}, secondName);
+    // The key of note 06 as a second name of note 05, which differs from its first in one letter alone.
+    const std::size_t nameOf05 = ContentOf(AttributeOf("docs/notes/note 05.txt", atFileName));
     const std::size_t record05 = RecordOf("docs/notes/note 05.txt");
+    const auto linkedAs = [&](const std::string& name) {
+        NtfsEditor linked(Data);
+        std::string value(View().Sub(nameOf05, 0x42 + 22).Text());
+        value.replace(0x42, 22, Utf16(name));
+        linked.AddAttribute(RefToRecordNumber(note05), atFileName, {}, value);
+        return std::vector<std::pair<std::size_t, std::string>>{
+            turned(keyOf(6) + 0x10, 0x10),
+            {keyOf(6), field(note05)},
+            {keyOf(6) + 0x52, Utf16(name)},
+            {record05, std::string(linked.View().Sub(record05, KiB).Text())}};
+    };
     const struct {
         const char* Name;
         std::vector<std::pair<std::size_t, std::string>> Writes;
@@ -493,11 +500,10 @@ TEST_F(NtfsDamage, AnIndexKeyThatShowsDamageIsListedIfItsRecordVouchesForIt) {
          "holds a name in folder",
          "note 25.txt",
          59},
-        {"a key of another folder that leads to another name of a file",
-         {turned(keyOf(6) + 0x10, 0x10),
-          {keyOf(6), field(note05)},
-          {record05, std::string(linked.View().Sub(record05, KiB).Text())}},
-         "holds a name in folder"},
+        {"a key of another folder that leads to another name of a file, of another first letter",
+         linkedAs("Note 05.txt"), "holds a name in folder", "note 06.txt"},
+        {"a key of another folder that leads to another name of a file, of another last letter",
+         linkedAs("note 05.txT"), "holds a name in folder", "note 06.txt"},
         // A folder's record that was given to another folder since.
         {"a key of the folder's earlier life", {turned(key + 0x16, 0x10)}, "holds a name in folder"},
         {"a key of another folder that leads to a file there",
@@ -520,7 +526,7 @@ TEST_F(NtfsDamage, AnIndexKeyThatShowsDamageIsListedIfItsRecordVouchesForIt) {
         {"a torn sector that lost a name", {turned(sector + 510, 1), {key + 0x52, Zeros(22)}}, "out of order"},
     };
     std::vector<std::string> all;
-    std::map<std::string, std::uint64_t> sizes;
+    std::map<std::string, std::uint64_t> sizes{{"Note 05.txt", 1}, {"note 05.txT", 1}};
     for (int note = 0; note < 60; ++note) {
         all.push_back(FormatText("note %.2d.txt", note));
         sizes[all.back()] = std::to_string(note).size();
