@@ -430,19 +430,24 @@ TEST_F(NtfsDamage, AnIndexKeyThatShowsDamageIsListedIfItsRecordVouchesForIt) {
     const std::uint64_t note25 = referenceOf("docs/notes/note 25.txt");
     // A key's flags say whether its file is a folder.
     const auto folderFlag = [&](std::size_t entry) { return turned(entry + 0x4B, 0x10); };
-    // The key of note 06 as a second name of note 05, which differs from its first in one letter alone.
+    // The record of note 05 with its name in the folder made another, and a name of the same length after it.
     const std::size_t nameOf05 = ContentOf(AttributeOf("docs/notes/note 05.txt", atFileName));
     const std::size_t record05 = RecordOf("docs/notes/note 05.txt");
-    const auto linkedAs = [&](const std::string& name) {
-        NtfsEditor linked(Data);
+    const auto namesOf05 = [&](std::uint8_t space, const std::string& own, const std::string& second) {
+        NtfsEditor edited(Data);
         std::string value(View().Sub(nameOf05, 0x42 + 22).Text());
-        value.replace(0x42, 22, Utf16(name));
-        linked.AddAttribute(RefToRecordNumber(note05), atFileName, {}, value);
+        PokeText(edited.Data, nameOf05 + 0x41, std::string{char(space)} + Utf16(own));
+        value.replace(0x42, 22, Utf16(second));
+        edited.AddAttribute(RefToRecordNumber(note05), atFileName, {}, value);
+        return std::pair(record05, std::string(edited.View().Sub(record05, KiB).Text()));
+    };
+    // The key of note 06 as a second name of note 05, which differs from its first in one letter alone.
+    const auto linkedAs = [&](const std::string& name) {
         return std::vector<std::pair<std::size_t, std::string>>{
             turned(keyOf(6) + 0x10, 0x10),
             {keyOf(6), field(note05)},
             {keyOf(6) + 0x52, Utf16(name)},
-            {record05, std::string(linked.View().Sub(record05, KiB).Text())}};
+            namesOf05(View().U8(nameOf05 + 0x41), "note 05.txt", name)};
     };
     const struct {
         const char* Name;
@@ -485,6 +490,9 @@ TEST_F(NtfsDamage, AnIndexKeyThatShowsDamageIsListedIfItsRecordVouchesForIt) {
          "out of order"},
         // Such a key is listed as its record shows the file: by its name, as a file of its size.
         {"a name with one bit turned", {{key + 0x52 + 2 * 5, "1"}}, "out of order"},
+        {"a name with one bit turned, of a file whose short alias comes first",
+         {{key + 0x52 + 2 * 5, "1"}, namesOf05(2, "NOTE0~1.TXT", "note 05.txt")},
+         "out of order"},
         {"a key with one bit of its folder turned", {turned(key + 0x10, 0x10)}, "holds a name in folder"},
         {"a key with one bit of its folder turned, and the flag and size of a folder",
          {turned(key + 0x10, 0x10), folderFlag(key), {key + 0x40, field(Cluster)}},
