@@ -430,7 +430,7 @@ TEST_F(NtfsDamage, AnIndexKeyThatShowsDamageIsListedIfItsRecordVouchesForIt) {
     const std::uint64_t note25 = referenceOf("docs/notes/note 25.txt");
     // A key's flags say whether its file is a folder.
     const auto folderFlag = [&](std::size_t entry) { return turned(entry + 0x4B, 0x10); };
-    // The record of note 05 with its name in the folder made another, and a name of the same length after it.
+    // The record of note 05 with its name in the folder made another, and a name of the same length after it, if any.
     const std::size_t nameOf05 = ContentOf(AttributeOf("docs/notes/note 05.txt", atFileName));
     const std::size_t record05 = RecordOf("docs/notes/note 05.txt");
     const auto namesOf05 = [&](std::uint8_t space, const std::string& own, const std::string& second) {
@@ -438,7 +438,8 @@ TEST_F(NtfsDamage, AnIndexKeyThatShowsDamageIsListedIfItsRecordVouchesForIt) {
         std::string value(View().Sub(nameOf05, 0x42 + 22).Text());
         PokeText(edited.Data, nameOf05 + 0x41, std::string{char(space)} + Utf16(own));
         value.replace(0x42, 22, Utf16(second));
-        edited.AddAttribute(RefToRecordNumber(note05), atFileName, {}, value);
+        if (!second.empty())
+            edited.AddAttribute(RefToRecordNumber(note05), atFileName, {}, value);
         return std::pair(record05, std::string(edited.View().Sub(record05, KiB).Text()));
     };
     // The key of note 06 as a second name of note 05, which differs from its first in one letter alone.
@@ -493,6 +494,10 @@ TEST_F(NtfsDamage, AnIndexKeyThatShowsDamageIsListedIfItsRecordVouchesForIt) {
         {"a name with one bit turned, of a file whose short alias comes first",
          {{key + 0x52 + 2 * 5, "1"}, namesOf05(2, "NOTE0~1.TXT", "note 05.txt")},
          "out of order"},
+        {"a name with one bit turned, of a file that has only its short alias",
+         {{key + 0x52 + 2 * 5, "1"}, namesOf05(2, "NOTE0~1.TXT", "")},
+         "out of order",
+         "note 05.txt"},
         {"a key with one bit of its folder turned", {turned(key + 0x10, 0x10)}, "holds a name in folder"},
         {"a key with one bit of its folder turned, and the flag and size of a folder",
          {turned(key + 0x10, 0x10), folderFlag(key), {key + 0x40, field(Cluster)}},
@@ -534,7 +539,7 @@ TEST_F(NtfsDamage, AnIndexKeyThatShowsDamageIsListedIfItsRecordVouchesForIt) {
         {"a torn sector that lost a name", {turned(sector + 510, 1), {key + 0x52, Zeros(22)}}, "out of order"},
     };
     std::vector<std::string> all;
-    std::map<std::string, std::uint64_t> sizes{{"Note 05.txt", 1}, {"note 05.txT", 1}};
+    std::map<std::string, std::uint64_t> sizes{{"Note 05.txt", 1}, {"note 05.txT", 1}, {"NOTE0~1.TXT", 1}};
     for (int note = 0; note < 60; ++note) {
         all.push_back(FormatText("note %.2d.txt", note));
         sizes[all.back()] = std::to_string(note).size();
