@@ -551,10 +551,12 @@ TEST_F(NtfsDamage, AnIndexKeyThatShowsDamageIsListedIfItsRecordVouchesForIt) {
             PokeText(damaged, at, bytes);
         ASSERT_TRUE(Open(std::move(damaged)));
         std::vector<std::string> names;
-        for (const TFsFindData& note : List("docs/notes")) {
+        const std::vector<TFsFindData> notes = List("docs/notes");
+        for (const TFsFindData& note : notes) {
             names.push_back(note.FileName);
             EXPECT_FALSE(note.IsFolder()) << note.FileName;
             EXPECT_EQ(note.Size, sizes[note.FileName]) << note.FileName;
+            EXPECT_EQ(note.ParentId, notes.front().ParentId) << note.FileName;
         }
         EXPECT_EQ(reports.Count(row.Report), 1) << testing::PrintToString(reports.Errors);
         // No pointer of a block that is not the folder's is followed.
