@@ -3,6 +3,7 @@
 #include "support/VolumeBench.h"
 #include "ui/jobs/SaveJob.h"
 
+#include <map>
 #include <set>
 
 namespace partiscope {
@@ -588,10 +589,40 @@ TEST_F(NtfsDamage, AnIndexKeyThatShowsDamageIsListedIfItsRecordVouchesForIt) {
     // A block of the root, which is in its place but for its VCN, and points further.
     const std::size_t root = ContentOf(NtfsEditor::AttributeOf(5, atIndexAllocation));
     const std::size_t rootKey = 0x18 + View().U32(root + 0x18);
-    const std::size_t swapped = OffsetOf(Data, Utf16("note 25.txt"), first + Cluster) - 0x52 - Cluster;
+    // An earlier block's free space may still hold the name.
+    const std::size_t key25 = OffsetOf(Data, Utf16("note 25.txt"), first + Cluster) - 0x52;
+    const std::size_t swapped = key25 - Cluster;
     const std::size_t sector = (key + 0x52) / 512 * 512;
     const std::size_t bitmap = ContentOf(AttributeOf("docs/notes", atBitmap));
-    const std::uint64_t readme = Entry("readme.txt").FileId | std::uint64_t{*Entry("readme.txt").Sequence} << 48;
+    const auto referenceOf = [&](const std::string& path) {
+        const TFsFindData file = Entry(path);
+        return file.FileId | std::uint64_t{*file.Sequence} << 48;
+    };
+    const std::uint64_t readme = referenceOf("readme.txt");
+    const std::uint64_t note05 = referenceOf("docs/notes/note 05.txt");
+    const std::uint64_t note25 = referenceOf("docs/notes/note 25.txt");
+    // A key's flags say whether its file is a folder.
+    const auto folderFlag = [&](std::size_t entry) { return turned(entry + 0x4B, 0x10); };
+    // The record of note 05 with its name in the folder made another, and a name of the same length after it, if any.
+    const std::size_t nameOf05 = ContentOf(AttributeOf("docs/notes/note 05.txt", atFileName));
+    const std::size_t record05 = RecordOf("docs/notes/note 05.txt");
+    const auto namesOf05 = [&](std::uint8_t space, const std::string& own, const std::string& second) {
+        NtfsEditor edited(Data);
+        std::string value(View().Sub(nameOf05, 0x42 + 22).Text());
+        PokeText(edited.Data, nameOf05 + 0x41, std::string{char(space)} + Utf16(own));
+        value.replace(0x42, 22, Utf16(second));
+        if (!second.empty())
+            edited.AddAttribute(RefToRecordNumber(note05), atFileName, {}, value);
+        return std::pair(record05, std::string(edited.View().Sub(record05, KiB).Text()));
+    };
+    // The key of note 06 as a second name of note 05, which differs from its first in one letter alone.
+    const auto linkedAs = [&](const std::string& name) {
+        return std::vector<std::pair<std::size_t, std::string>>{
+            turned(keyOf(6) + 0x10, 0x10),
+            {keyOf(6), field(note05)},
+            {keyOf(6) + 0x52, Utf16(name)},
+            namesOf05(View().U8(nameOf05 + 0x41), "note 05.txt", name)};
+    };
     const struct {
         const char* Name;
         std::vector<std::pair<std::size_t, std::string>> Writes;
@@ -631,9 +662,34 @@ TEST_F(NtfsDamage, AnIndexKeyThatShowsDamageIsListedIfItsRecordVouchesForIt) {
          {{keyOf(0), std::string(View().Sub(keyOf(1), 0x68).Text())},
           {keyOf(0) + 0x68, std::string(View().Sub(keyOf(0), 0x68).Text())}},
          "out of order"},
-        // Such a key is listed by its record's name.
+        // Such a key is listed as its record shows the file: by its name, as a file of its size.
         {"a name with one bit turned", {{key + 0x52 + 2 * 5, "1"}}, "out of order"},
+        {"a name with one bit turned, of a file whose short alias comes first",
+         {{key + 0x52 + 2 * 5, "1"}, namesOf05(2, "NOTE0~1.TXT", "note 05.txt")},
+         "out of order"},
+        {"a name with one bit turned, of a file that has only its short alias",
+         {{key + 0x52 + 2 * 5, "1"}, namesOf05(2, "NOTE0~1.TXT", "")},
+         "out of order",
+         "note 05.txt"},
         {"a key with one bit of its folder turned", {turned(key + 0x10, 0x10)}, "holds a name in folder"},
+        {"a key with one bit of its folder turned, and the flag and size of a folder",
+         {turned(key + 0x10, 0x10), folderFlag(key), {key + 0x40, field(Cluster)}},
+         "holds a name in folder"},
+        // A record is listed once for each name that it has in the folder, whichever key comes first.
+        {"a key of another folder that leads to a file of a later block",
+         {turned(key + 0x10, 0x10), {key, field(note25)}, folderFlag(key)},
+         "holds a name in folder",
+         "note 05.txt",
+         59},
+        {"a key of another folder that leads to a file of an earlier block",
+         {turned(key25 + 0x10, 0x10), {key25, field(note05)}, folderFlag(key25)},
+         "holds a name in folder",
+         "note 25.txt",
+         59},
+        {"a key of another folder that leads to another name of a file, of another first letter",
+         linkedAs("Note 05.txt"), "holds a name in folder", "note 06.txt"},
+        {"a key of another folder that leads to another name of a file, of another last letter",
+         linkedAs("note 05.txT"), "holds a name in folder", "note 06.txt"},
         // A folder's record that was given to another folder since.
         {"a key of the folder's earlier life", {turned(key + 0x16, 0x10)}, "holds a name in folder"},
         {"a key of another folder that leads to a file there",
@@ -656,15 +712,25 @@ TEST_F(NtfsDamage, AnIndexKeyThatShowsDamageIsListedIfItsRecordVouchesForIt) {
         {"a torn sector that lost a name", {turned(sector + 510, 1), {key + 0x52, Zeros(22)}}, "out of order"},
     };
     std::vector<std::string> all;
-    for (int note = 0; note < 60; ++note)
+    std::map<std::string, std::uint64_t> sizes{{"Note 05.txt", 1}, {"note 05.txT", 1}, {"NOTE0~1.TXT", 1}};
+    for (int note = 0; note < 60; ++note) {
         all.push_back(FormatText("note %.2d.txt", note));
+        sizes[all.back()] = std::to_string(note).size();
+    }
     for (const auto& row : rows) {
         SCOPED_TRACE(row.Name);
         Bytes damaged = Data;
         for (const auto& [at, bytes] : row.Writes)
             PokeText(damaged, at, bytes);
         ASSERT_TRUE(Open(std::move(damaged)));
-        const std::vector<std::string> names = Names("docs/notes");
+        std::vector<std::string> names;
+        const std::vector<TFsFindData> notes = List("docs/notes");
+        for (const TFsFindData& note : notes) {
+            names.push_back(note.FileName);
+            EXPECT_FALSE(note.IsFolder()) << note.FileName;
+            EXPECT_EQ(note.Size, sizes[note.FileName]) << note.FileName;
+            EXPECT_EQ(note.ParentId, notes.front().ParentId) << note.FileName;
+        }
         EXPECT_EQ(reports.Count(row.Report), 1) << testing::PrintToString(reports.Errors);
         // No pointer of a block that is not the folder's is followed.
         EXPECT_EQ(reports.Count(ErrorCode::Read), 0);

@@ -63,7 +63,9 @@ std::optional<std::uint32_t> MftRecord::OwnNumber() const {
 }
 
 std::optional<std::string> MftRecord::NameIn(std::int64_t folder, std::string_view name) const {
+    constexpr std::uint8_t DosSpace = 2;
     std::optional<std::string> other;
+    bool otherIsAlias = false;
     std::string own;
     for (const Attribute& attribute : Find({atFileName})) {
         const ByteView value = attribute.IsResident() ? attribute.Value() : ByteView();
@@ -72,8 +74,12 @@ std::optional<std::string> MftRecord::NameIn(std::int64_t folder, std::string_vi
         AssignFromUtf16(own, value.Sub(0x42, std::size_t{2} * value.U8(0x40)));
         if (own == name)
             return own;
-        if (!other)
+        // A short alias is no name that the folder lists, so the file's long name goes before it.
+        const bool alias = value.U8(0x41) == DosSpace;
+        if (!other || (otherIsAlias && !alias)) {
             other = own;
+            otherIsAlias = alias;
+        }
     }
     return other;
 }

@@ -81,7 +81,7 @@ public:
     /// The number that the record gives itself. Volumes older than NTFS 3.1 have no room for it in the header.
     std::optional<std::uint32_t> OwnNumber() const;
     /// `name` when it is one of this record's names in the folder of that record number, or else another of its names
-    /// there; empty when it has none there.
+    /// there, a short alias only where it has no other; empty when it has none there.
     std::optional<std::string> NameIn(std::int64_t folder, std::string_view name) const;
     /// Whether it holds a name in any folder that can be read.
     bool HasName() const;

@@ -90,11 +90,37 @@ bool ComesAfter(std::span<const std::uint8_t> name, std::span<const std::uint8_t
     return name.size() > before.size();
 }
 
+/// A file's record number and its name, as one number. Every listing keeps one for each sound key, so it is quick to
+/// make. Only names of one record in one folder can be taken for each other, and only where the 32 bits of their hash
+/// agree too.
+std::uint64_t ListedName(const TFsFindData& file) {
+    constexpr std::uint64_t Spread = 0x9E3779B97F4A7C15;
+    const std::string_view name = file.FileName;
+    std::uint64_t hash = name.size();
+    std::uint64_t word = 0;
+    const auto mix = [&](std::size_t at) {
+        std::memcpy(&word, name.data() + at, sizeof word);
+        hash = (hash ^ word) * Spread;
+    };
+    // The last word may take in bytes of the one before it.
+    for (std::size_t at = 0; at + sizeof word < name.size(); at += sizeof word)
+        mix(at);
+    if (name.size() >= sizeof word) {
+        mix(name.size() - sizeof word);
+    } else {
+        for (const char c : name)
+            hash = (hash ^ static_cast<std::uint8_t>(c)) * Spread;
+    }
+    return std::uint64_t{static_cast<std::uint32_t>(file.FileId)} << 32 | hash >> 32;
+}
+
 } // namespace
 
 TNtfsDirHandle::TNtfsDirHandle(TDskIO& disk, FolderIndex index, KeyVoucher vouch, Findings& found)
     : disk_(disk), found_(found), index_(std::move(index)), vouch_(std::move(vouch)),
       blockCount_(std::min(index_.Allocation.DataSize(), disk.ReadableBytes()) / index_.BlockSize) {
+    // A key takes 0x58 bytes and more.
+    listed_.reserve(std::min<std::uint64_t>(blockCount_ * index_.BlockSize, 1 << 26) / 0x58);
     BeginNode(ByteView(index_.Root).From(RootNodeHeader), true);
 }
 
@@ -104,19 +130,44 @@ bool TNtfsDirHandle::FindNext(TFsFindData& rec) {
         const TDirItem item{entry.Fields};
         if (item.HasSubnode())
             FollowPointer(item.SubnodeVcn());
-        if (entry.Listed) {
-            item.Fill(rec, static_cast<std::uint64_t>(index_.RecordNumber) | std::uint64_t{index_.Sequence} << 48);
-            if (entry.Vouched)
-                rec.FileName = vouched_[*entry.Vouched];
+        if (entry.Listed && !entry.Vouched) {
+            item.Fill(rec, FolderReference());
+            listed_.push_back(ListedName(rec));
+            return true;
+        }
+    }
+    return NextVouched(rec);
+}
+
+/// A key that shows damage can lead to a file that a sound key gives too: the bytes of a sector that was not written
+/// with the rest of its block read as a key of a file listed elsewhere, which its record then names. So a record is
+/// given once for each of its names in the folder, and a sound key is listed as it is.
+bool TNtfsDirHandle::NextVouched(TFsFindData& rec) {
+    if (nextVouched_ == 0 && !vouched_.empty()) {
+        std::set<std::int64_t> files;
+        for (const TFsFindData& file : vouched_)
+            files.insert(file.FileId);
+        for (const std::uint64_t name : listed_) {
+            if (files.contains(static_cast<std::int64_t>(name >> 32)))
+                given_.insert(name);
+        }
+    }
+    while (nextVouched_ < vouched_.size()) {
+        TFsFindData& file = vouched_[nextVouched_++];
+        if (given_.insert(ListedName(file)).second) {
+            rec = std::move(file);
             return true;
         }
     }
     return false;
 }
 
+std::uint64_t TNtfsDirHandle::FolderReference() const {
+    return static_cast<std::uint64_t>(index_.RecordNumber) | std::uint64_t{index_.Sequence} << 48;
+}
+
 void TNtfsDirHandle::BeginNode(ByteView nodeHeader, bool placed) {
     node_.clear();
-    vouched_.clear();
     nextEntry_ = 0;
     SplitNode(nodeHeader.Clipped(0, nodeHeader.U32(4)).From(nodeHeader.U32(0)));
     KeepKeysInOrder();
@@ -210,10 +261,11 @@ void TNtfsDirHandle::VouchForKeys() {
                      .Sequence = RefToSequence(item.FileRef()),
                      .Folder = index_.RecordNumber};
         AssignFromUtf16(key.Name, item.Name());
-        if (auto name = vouch_(key)) {
+        if (auto file = vouch_(key)) {
             entry.Listed = true;
-            entry.Vouched = static_cast<std::uint32_t>(vouched_.size());
-            vouched_.push_back(std::move(*name));
+            entry.Vouched = true;
+            file->ParentId = static_cast<std::int64_t>(FolderReference());
+            vouched_.push_back(std::move(*file));
         }
     }
 }

@@ -4,6 +4,7 @@
 #include "fs/ntfs/AttrStream.h"
 
 #include <functional>
+#include <set>
 #include <unordered_set>
 
 namespace partiscope {
@@ -21,15 +22,16 @@ struct FolderIndex {
     std::uint32_t BlockSize = 0;
 };
 
-/// The name that the file of a key has in the folder, when its record vouches for the key; empty when it does not.
-using KeyVoucher = std::function<std::optional<std::string>(const EntryRef& key)>;
+/// What a listing shows of the file of a key, by its record alone, when the record vouches for the key; empty when it
+/// does not.
+using KeyVoucher = std::function<std::optional<TFsFindData>(const EntryRef& key)>;
 
 /// Lists a folder's index in the order of its blocks, a few of them at a time. A free block still holds the names that
 /// it held last, so a block is listed only if the bitmap marks it or, since the bitmap may be damaged, a listed node
 /// points to it. A key that names the folder, fits the order of the others and lies in a block that is in its place is
 /// listed without a look at its record, which the file's opening holds it against. Any other key is listed only if its
-/// record vouches for it, and by the name that it has there; a node none of whose keys are the folder's is another's,
-/// and gives nothing.
+/// record vouches for it, as the record shows the file, after all others and only where no other key gave that record
+/// by that name; a node none of whose keys are the folder's is another's, and gives nothing.
 class TNtfsDirHandle final : public FolderReader {
 public:
     /// What the reading finds goes to `found`.
@@ -38,6 +40,7 @@ public:
     bool FindNext(TFsFindData& rec) override;
 
 private:
+    bool NextVouched(TFsFindData& rec);
     bool IsMarked(std::uint64_t block) const;
     void FollowPointer(std::uint64_t vcn);
     bool NextNode();
@@ -54,9 +57,11 @@ private:
     void SplitNode(ByteView entries);
     /// A reference without a sequence number, or to a folder that has none, means any.
     bool IsThisFolder(std::uint64_t reference) const;
+    /// The folder's reference, which every entry listed gives as its parent, so that a file's opening holds it there.
+    std::uint64_t FolderReference() const;
     /// Unmarks the fewest keys that put the others in order.
     void KeepKeysInOrder();
-    /// Marks each key that is not marked, but whose record vouches for it.
+    /// Marks each key that is not marked, but whose record vouches for it, and holds what the record shows of its file.
     void VouchForKeys();
     void ReportDamage(ErrorCode code, std::error_code error = {}, std::string_view text = {}) const;
 
@@ -85,12 +90,17 @@ private:
         ByteView Fields;
         bool Key;
         bool Listed;
-        /// Where `vouched_` has the name that the record gives a key that it vouched for.
-        std::optional<std::uint32_t> Vouched = {};
+        /// Listed from `vouched_`, by its record.
+        bool Vouched = false;
     };
     std::vector<NodeEntry> node_;
-    std::vector<std::string> vouched_;
     std::size_t nextEntry_ = 0;
+    /// The records and names that sound keys gave, and what the records of keys that they vouched for show, which is
+    /// listed last.
+    std::vector<std::uint64_t> listed_;
+    std::vector<TFsFindData> vouched_;
+    std::size_t nextVouched_ = 0;
+    std::set<std::uint64_t> given_;
 };
 
 } // namespace partiscope

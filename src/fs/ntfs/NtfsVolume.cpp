@@ -456,6 +456,24 @@ TFsFileHandle TNTFS::OpenFile(TFatReadMode /*mode*/, const EntryRef& ref, std::u
     return std::make_unique<TNtfsFile>(Disk(), std::move(data), ref.FileId, found);
 }
 
+/// An index key holds a copy of what the record says, which a key that shows damage cannot be trusted with. The sizes
+/// in a record's own names are not kept up to date, so the size is that of the data that the file's opening reads.
+TFsFindData TNTFS::ListingOf(const FileRecord& file, Findings& found) {
+    TFsFindData rec{.FileName = file.Name, .FileId = file.Number, .Sequence = file.Base.Sequence()};
+    if (const std::vector<Attribute> information = file.Base.Find({atStandardInformation}); !information.empty()) {
+        const ByteView value = information.front().Value();
+        rec.CreationTime = value.U64(0x00);
+        rec.LastWriteTime = value.U64(0x08);
+        rec.LastAccessTime = value.U64(0x18);
+        rec.Attributes = value.U32(0x20) & ~(faDirectory | faDeleted);
+    }
+    if (file.Base.IsDirectory())
+        rec.Attributes |= faDirectory;
+    else
+        rec.Size = BuildStream(file, {atData}, found).DataSize();
+    return rec;
+}
+
 TFsDirHandle TNTFS::FindFirstByRef(TFsFindData& rec, const EntryRef& ref, Findings& found,
                                    const VolumeCheck* /*check*/) {
     const auto folder = ReadFileRecord(ref, found);
@@ -474,10 +492,10 @@ TFsDirHandle TNTFS::FindFirstByRef(TFsFindData& rec, const EntryRef& ref, Findin
     rec = OwnRecord();
     // What a key's record says of it is no finding of the folder's, which the key's damage has named, and the file's
     // opening finds it again.
-    KeyVoucher vouch = [this](const EntryRef& key) -> std::optional<std::string> {
+    KeyVoucher vouch = [this](const EntryRef& key) -> std::optional<TFsFindData> {
         Findings held = Findings::Held();
-        auto file = ReadFileRecord(key, held);
-        return file ? std::optional(std::move(file->Name)) : std::nullopt;
+        const auto file = ReadFileRecord(key, held);
+        return file ? std::optional(ListingOf(*file, held)) : std::nullopt;
     };
     return std::make_unique<TNtfsDirHandle>(Disk(), std::move(index), std::move(vouch), found);
 }

@@ -66,6 +66,8 @@ private:
                                            const Continuation& continues = {});
     FileRecord WithAttributeList(std::int64_t number, MftRecord base, Findings& found);
     bool CheckContentIsHere(const FileRecord& file, const TAttrStream& data, Findings& found);
+    /// What a listing shows of the file in the folder that led to it, from its records alone.
+    TFsFindData ListingOf(const FileRecord& file, Findings& found);
 
     /// Adds the attribute's extents to `stream` one record at a time. For the MFT's own stream this is what makes
     /// the later records findable.
