@@ -636,6 +636,12 @@ TEST_F(NtfsDamage, AnIndexKeyThatShowsDamageIsListedIfItsRecordVouchesForIt) {
          "says that it is at VCN 0",
          "note 20.txt",
          41},
+        // A newer version of it, written to the wrong place, where its own place kept an older one.
+        {"its first block written over its second, holding a key that its own place lacks",
+         {{first + Cluster, block(first)}, {key, Zeros(16)}},
+         "says that it is at VCN 0",
+         "note 20.txt",
+         41},
         {"its first block, which the bitmap has free, written over its second",
          {{first + Cluster, block(first)}, {bitmap, std::string{char(View().U8(bitmap) & ~1U)}}},
          "says that it is at VCN 0",

@@ -338,7 +338,6 @@ bool TNtfsDirHandle::NextNode() {
         if (!ApplyFixups(block))
             ReportDamage(ErrorCode::Fixup);
         if (IsInItsPlace(block, number)) {
-            placed_.push_back(number);
             BeginNode(ByteView(block).From(BlockNodeHeader), true);
         } else if (misplacedBytes_ + block.size() <= MaxMisplacedBytes) {
             misplaced_.emplace_back(block.begin(), block.end());
@@ -350,20 +349,13 @@ bool TNtfsDirHandle::NextNode() {
     return true;
 }
 
-/// A block that was written in place of another as well as in its own place gives its keys once, where it belongs.
-/// Where that is, is known only when all others have been read.
+/// A block that was written in place of another as well as in its own place gives its keys once, where it belongs, and
+/// one written over a part of another leaves the other's keys behind its own. Its keys are listed last, each as its
+/// record vouches for it, so that those that a block in its place gave already are not listed again.
 void TNtfsDirHandle::BeginMisplacedNode() {
     late_ = std::move(misplaced_.back());
     misplaced_.pop_back();
-    node_.clear();
-    nextEntry_ = 0;
-    const std::uint64_t vcn = ByteView(late_).U64(0x10);
-    const std::uint64_t perBlock = index_.BlockSize / VcnUnit();
-    // Blocks come mostly in order, and those in the wrong place are few.
-    if (!std::ranges::is_sorted(placed_))
-        std::ranges::sort(placed_);
-    if (vcn % perBlock != 0 || !std::ranges::binary_search(placed_, vcn / perBlock))
-        BeginNode(ByteView(late_).From(BlockNodeHeader), false);
+    BeginNode(ByteView(late_).From(BlockNodeHeader), false);
 }
 
 bool TNtfsDirHandle::IsMarked(std::uint64_t block) const {

@@ -79,8 +79,7 @@ private:
     MutableBytes blocks_;
     /// The number of the block at the front of `blocks_`.
     std::uint64_t blockAt_ = 0;
-    /// The blocks that were found in their place, and copies of those that were not, which are listed last.
-    std::vector<std::uint64_t> placed_;
+    /// Copies of the blocks that were not found in their place, which are listed last.
     std::vector<Bytes> misplaced_;
     std::size_t misplacedBytes_ = 0;
     /// The one of them being listed.
