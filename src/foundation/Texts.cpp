@@ -6,7 +6,7 @@
 namespace partiscope {
 namespace {
 
-constexpr std::array<const char*, 196> BuiltInMessages = {
+constexpr std::array<const char*, 197> BuiltInMessages = {
     /*   0 */ "Unknown file system: %d",
     /*   1 */ "Floppy Disk Drive",
     /*   2 */ "Physical disk: %d",
@@ -212,6 +212,9 @@ constexpr std::array<const char*, 196> BuiltInMessages = {
     "the volume holds",
     /* 194 */ "none of it is read, since nothing shows which of its clusters other files take too",
     /* 195 */ "The names of record %d cannot all be read, so %s in folder %d is taken for its own",
+    /* 196 */
+    "Record %d says that it is record %d, but holds %s in folder %d with its sequence number, so it is taken "
+    "for its own",
 };
 
 constexpr std::array<const char*, 45> BuiltInErrors = {

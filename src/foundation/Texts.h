@@ -176,6 +176,7 @@ enum class Msg {
     FatWithheld = 193,
     FatNotRead = 194,
     NamesUnseen = 195,
+    NumberTurned = 196,
 };
 
 enum class ErrorCode {

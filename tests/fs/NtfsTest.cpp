@@ -319,32 +319,59 @@ TEST_F(NtfsDamage, ABaseRecordWhoseNamesAreOutOfReachIsTheKeys) {
 
 TEST_F(NtfsDamage, ARecordMustBeInItsOwnSlot) {
     Load("ntfs");
+    const std::int64_t letterId = Entry("docs/letter.txt").FileId;
+    const std::int64_t docs = Entry("docs").FileId;
     const std::size_t letter = RecordOf("docs/letter.txt");
     const std::size_t photo = RecordOf("docs/photo.bin");
+    const std::size_t name = ContentOf(AttributeOf("docs/letter.txt", atFileName)) + 0x42;
+    ASSERT_EQ(View().U16(name), 'l');
     const std::string photoRecord(View().Sub(photo, KiB).Text());
     const std::string letterRecord(View().Sub(letter, KiB).Text());
     const std::uint16_t photoCheck = View().U16(photo + View().U16(photo + 4));
     ASSERT_EQ(View().U16(letter + 0x10), View().U16(photo + 0x10));
+    const auto turned = static_cast<std::uint32_t>(letterId ^ 0x400);
+    const std::string other = FormatText(LngText(Msg::RecordHoldsAnother), letterId, View().U32(photo + 0x2C));
+    const std::string turnedOther = FormatText(LngText(Msg::RecordHoldsAnother), letterId, turned);
+    const std::string taken = FormatText(LngText(Msg::NumberTurned), letterId, turned, "letter.txt", docs);
     const struct {
         const char* Name;
-        std::vector<std::pair<std::size_t, std::string>> Writes;
+        std::vector<std::pair<std::size_t, std::string>> Records;
+        std::vector<std::tuple<std::size_t, std::size_t, std::uint64_t>> Writes;
+        std::string Content;
+        const std::string& Report;
     } rows[] = {
-        {"another record written in its place", {{letter, photoRecord}}},
-        {"two records exchanged", {{letter, photoRecord}, {photo, letterRecord}}},
+        {"another record written in its place", {{letter, photoRecord}}, {}, "", other},
+        {"two records exchanged", {{letter, photoRecord}, {photo, letterRecord}}, {}, "", other},
         // The second sector's check word happens to be that of the first.
         {"the first sector of another record",
-         {{letter, photoRecord.substr(0, 512)}, {letter + 1022, std::string{char(photoCheck), char(photoCheck >> 8)}}}},
+         {{letter, photoRecord.substr(0, 512)}, {letter + 1022, std::string{char(photoCheck), char(photoCheck >> 8)}}},
+         {},
+         "",
+         other},
+        // Its sequence number and its name in the folder show that the record is the key's.
+        {"a bit turned in its number", {}, {{letter + 0x2C, 4, turned}}, Prose(5000), taken},
+        {"a bit turned in its number, and another name",
+         {},
+         {{letter + 0x2C, 4, turned}, {name, 2, 'm'}},
+         "",
+         turnedOther},
+        {"a bit turned in its number, and another sequence number",
+         {},
+         {{letter + 0x2C, 4, turned}, {letter + 0x10, 2, View().U16(letter + 0x10) ^ 0x40}},
+         "",
+         turnedOther},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.Name);
         Bytes damaged = Data;
-        for (const auto& [at, bytes] : row.Writes)
+        for (const auto& [at, bytes] : row.Records)
             PokeText(damaged, at, bytes);
+        for (const auto& [at, width, value] : row.Writes)
+            Poke(damaged, at, width, value);
         ASSERT_TRUE(Open(std::move(damaged)));
-        EXPECT_TRUE(SameBytes(Read("docs/letter.txt"), ""));
-        EXPECT_EQ(reports.Count(FormatText("Record %d holds record %d", Entry("docs/letter.txt").FileId,
-                                           View().U32(photo + 0x2C))),
-                  1);
+        EXPECT_TRUE(SameBytes(ReadAlone("docs/letter.txt"), row.Content));
+        EXPECT_EQ(Kinds(found), "Damage");
+        EXPECT_EQ(reports.Count(row.Report), 1) << testing::PrintToString(reports.Errors);
     }
 }
 

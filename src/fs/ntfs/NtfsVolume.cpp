@@ -257,6 +257,15 @@ void TNTFS::CountUnsound(std::uint64_t cluster, std::uint64_t end, Tally& free, 
 }
 
 std::optional<MftRecord> TNTFS::ReadRecord(std::int64_t number, Findings& found) {
+    auto record = ReadSlot(number, found);
+    if (record && InOtherSlot(*record, number)) {
+        ReportOtherSlot(*record, number, found);
+        return std::nullopt;
+    }
+    return record;
+}
+
+std::optional<MftRecord> TNTFS::ReadSlot(std::int64_t number, Findings& found) {
     const std::uint64_t offset = std::uint64_t{static_cast<std::uint32_t>(number)} * mftRecordSize_;
     Bytes bytes(mftRecordSize_);
     // The sizes in the MFT's own record can lag behind its growth, and a record shows by itself whether it is one.
@@ -273,27 +282,45 @@ std::optional<MftRecord> TNTFS::ReadRecord(std::int64_t number, Findings& found)
         return std::nullopt;
     }
     ReportBrokenRecord(record, number, found);
-    // A sector that went astray, or two records that changed places, make a sound record in the wrong slot.
-    if (const auto own = record.OwnNumber(); own && *own != static_cast<std::uint32_t>(number)) {
-        found.Add(Findings::Damage, rmNTFS, ErrorCode::RecordAbsent, {},
-                  FormatText(LngText(Msg::RecordHoldsAnother), number, *own));
-        return std::nullopt;
-    }
     return record;
 }
 
+bool TNTFS::InOtherSlot(const MftRecord& record, std::int64_t number) {
+    // A sector that went astray, or two records that changed places, make a sound record in the wrong slot.
+    const auto own = record.OwnNumber();
+    return own && *own != static_cast<std::uint32_t>(number);
+}
+
+void TNTFS::ReportOtherSlot(const MftRecord& record, std::int64_t number, Findings& found) {
+    found.Add(Findings::Damage, rmNTFS, ErrorCode::RecordAbsent, {},
+              FormatText(LngText(Msg::RecordHoldsAnother), number, record.OwnNumber().value_or(0)));
+}
+
 std::optional<TNTFS::FileRecord> TNTFS::ReadFileRecord(const EntryRef& ref, Findings& found) {
-    auto record = ReadRecord(ref.FileId, found);
+    auto record = ReadSlot(ref.FileId, found);
     if (!record)
         return std::nullopt;
+    const bool otherSlot = InOtherSlot(*record, ref.FileId);
+    const std::int64_t folder = RefToRecordNumber(ref.Folder);
+    // A record written to the wrong slot carries another file's names, so one that says it is another but has the
+    // key's sequence number and the key's exact name in this folder is the key's, with a bit turned in its number. Only
+    // the base record's own names count here: a further record names the file that it belongs to by number.
+    if (otherSlot && (!ref.Sequence || !record->Holds(*ref.Sequence) || ref.Folder == NoDirId ||
+                      folder == MftRecordNumber || record->NameIn(folder, ref.Name) != ref.Name)) {
+        ReportOtherSlot(*record, ref.FileId, found);
+        return std::nullopt;
+    }
     // After a crash, and on a mounted volume, an index can be older than the records that it names.
     if (ref.Sequence && !record->Holds(*ref.Sequence)) {
         ReportDamage(ErrorCode::RecordAbsent, ref.FileId, found);
         return std::nullopt;
     }
+    if (otherSlot)
+        found.Add(
+            Findings::Damage, rmNTFS, ErrorCode::RecordAbsent, {},
+            FormatText(LngText(Msg::NumberTurned), ref.FileId, record->OwnNumber().value_or(0), ref.Name, folder));
     FileRecord file = WithAttributeList(ref.FileId, std::move(*record), found);
     file.Name = ref.Name;
-    const std::int64_t folder = RefToRecordNumber(ref.Folder);
     if (ref.Folder == NoDirId || folder == MftRecordNumber)
         return file;
     // A reference with one bit turned leads to a sound record of another folder's file. A record of this folder that is

@@ -49,6 +49,10 @@ private:
 
     /// Empty, after a finding, when the record cannot be located or read, or is no file record.
     std::optional<MftRecord> ReadRecord(std::int64_t number, Findings& found);
+    /// As `ReadRecord`, but also a record that says it is another one.
+    std::optional<MftRecord> ReadSlot(std::int64_t number, Findings& found);
+    static bool InOtherSlot(const MftRecord& record, std::int64_t number);
+    static void ReportOtherSlot(const MftRecord& record, std::int64_t number, Findings& found);
     /// Also empty when the record is no longer that of the entry's file, or has no name in the folder that led to it.
     /// This alone decides whether a record vouches for an index key.
     std::optional<FileRecord> ReadFileRecord(const EntryRef& ref, Findings& found);

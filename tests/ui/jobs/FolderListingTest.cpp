@@ -55,7 +55,12 @@ TEST_F(FolderListing, AFolderThatCannotBeOpenedIsNamed) {
               FormatText(LngText(Msg::AttributesBreakOff), docs,
                          sound.AttributeOf(docs, atIndexRoot) - sound.RecordOf(docs)),
           R"(Can't read folder: \docs\)"}},
-        {[&](NtfsEditor& ntfs) { Poke(ntfs.Data, ntfs.RecordOf(docs) + 0x2C, 4, docs + 1); },
+        // A record that says that it is another, and has another sequence number than the key, is another's.
+        {[&](NtfsEditor& ntfs) {
+             const std::size_t record = sound.RecordOf(docs);
+             Poke(ntfs.Data, record + 0x2C, 4, docs + 1);
+             Poke(ntfs.Data, record + 0x10, 2, sound.View().U16(record + 0x10) + 1);
+         },
          {FormatText("%s  Record %d holds record %d", ErrorText(ErrorCode::RecordAbsent), docs, docs + 1),
           R"(Can't read folder: \docs\)"}},
     };
