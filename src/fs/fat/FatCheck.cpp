@@ -641,20 +641,16 @@ FatCheck::Verdict FatCheck::VerdictFor(const Record& record) const {
     }
     if (record.TailLength > 0)
         faults.push_back({.What = FatFault::RestLiesOn, .Cluster = record.TailFirst, .Count = record.TailLength});
-    if (record.SharedCluster) {
-        const Record& other = records_[record.SharedWith];
-        faults.push_back({.What = FatFault::SharesCluster,
-                          .Cluster = *record.SharedCluster,
-                          .Name = SubjectOf(other).Path,
-                          .NameIsLabel = other.IsLabel});
-    }
-    if (record.ReadOnShared) {
-        const Record& other = records_[record.ReadOnSharedWith];
-        faults.push_back({.What = FatFault::ReadOnShared,
-                          .Cluster = *record.ReadOnShared,
-                          .Name = SubjectOf(other).Path,
-                          .NameIsLabel = other.IsLabel});
-    }
+    // A fault about a cluster that another file or folder wants too names that one.
+    const auto withOther = [&](FatFault::Kind what, std::uint32_t cluster, std::uint32_t with) {
+        const Record& other = records_[with];
+        faults.push_back(
+            {.What = what, .Cluster = cluster, .Name = SubjectOf(other).Path, .NameIsLabel = other.IsLabel});
+    };
+    if (record.SharedCluster)
+        withOther(FatFault::SharesCluster, *record.SharedCluster, record.SharedWith);
+    if (record.ReadOnShared)
+        withOther(FatFault::ReadOnShared, *record.ReadOnShared, record.ReadOnSharedWith);
     if (record.WithheldAt)
         faults.push_back({.What = FatFault::Withheld, .Cluster = *record.WithheldAt, .Count = record.Takers});
     if (record.SharesName)
